@@ -1,0 +1,34 @@
+# The two set-up commands are `make run` and `make test`; both install what is missing first.
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test test-asan bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build/build.ninja: CMakeLists.txt CMakePresets.json
+	cmake --preset default
+
+configure: deps build/build.ninja
+
+build: configure
+	cmake --build build -j $(JOBS)
+
+run: build
+	@scripts/run.sh
+
+test: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	cmake --preset asan
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+bench: build
+	@scripts/bench.sh
+
+clean:
+	rm -rf build build-asan

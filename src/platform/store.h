@@ -1,0 +1,39 @@
+#pragma once
+// The saved-state store: every bit of the player's progress, as text keys holding either a 32-bit
+// integer or a text. Reads come from memory; a write is seen by every later read at once and
+// reaches the disk at the end of the frame in one transaction.
+#include <string>
+#include <string_view>
+
+namespace pt {
+
+class Store {
+ public:
+  // The nine operations the game uses. A key holds one kind: reading it as the other kind reads as
+  // absent.
+  static int GetInt(std::string_view key);               // absent: 0
+  static int GetInt(std::string_view key, int fallback);  // absent: fallback
+  static void SetInt(std::string_view key, int value);
+  static std::string GetString(std::string_view key);     // absent: ""
+  static void SetString(std::string_view key, std::string_view value);
+  static bool HasKey(std::string_view key);
+  static void DeleteKey(std::string_view key);
+  static void DeleteAll();
+  static void Save();  // write everything out now, synchronously
+
+  // --- App and test side; the game never calls these. ---
+  // Opens (creating if needed) the database file. A file that cannot be opened or read is moved
+  // aside as <path>.broken-N with an error line and a fresh store starts. Returns false only when
+  // not even a fresh file can be made; the store then runs in memory.
+  static bool Open(const std::string& path);
+  static void OpenInMemory();  // nothing reaches the disk; for tests and as the last resort
+  static void Close();         // commits and closes
+  static void EndFrame();      // commits the frame's writes, if any, in one transaction
+  static bool IsOpen();
+  static std::string Path();   // empty when in memory
+  static int SchemaVersion();  // the schema of the open file
+  // The default location: $XDG_DATA_HOME/pastel-town/save.db, else ~/.local/share/pastel-town/save.db.
+  static std::string DefaultPath();
+};
+
+}  // namespace pt
