@@ -1,5 +1,6 @@
 #pragma once
 // The game's one random source: seedable, identical on every platform.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

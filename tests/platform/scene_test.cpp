@@ -1,0 +1,202 @@
+#include "platform/scene.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace pt {
+namespace {
+
+// Records every callback as "<object>.<callback>" so orders can be compared as text.
+std::vector<std::string> g_calls;
+
+class Recorder : public Component {
+ public:
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void Update() override {
+    ++updates;
+    if (logUpdates) Note("Update");
+  }
+  void LateUpdate() override {
+    if (logUpdates) Note("LateUpdate");
+  }
+  void FixedUpdate() override { ++fixedUpdates; }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+  void Note(const char* what) { g_calls.push_back(name() + "." + what); }
+  int updates = 0;
+  int fixedUpdates = 0;
+  bool logUpdates = false;
+};
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    Time::Reset();
+    Time::setFixedStep(0.02f);
+    Scene::SetCurrent(&scene);
+  }
+  void TearDown() override { Scene::SetCurrent(nullptr); }
+  void Frames(int n, float dt = 1.0f / 60) {
+    for (int i = 0; i < n; ++i) scene.Frame(dt);
+  }
+  Scene scene{"test"};
+};
+
+TEST_F(SceneTest, LoadWavesRunAllAwakesBeforeAnyStartInSceneOrder) {
+  auto* a = scene.CreateObject("A")->AddComponent<Recorder>();
+  scene.CreateObject("B")->AddComponent<Recorder>();
+  GameObject* hidden = scene.CreateObject("Hidden");
+  hidden->AddComponent<Recorder>();
+  hidden->SetActive(false);
+  EXPECT_TRUE(g_calls.empty()) << "nothing is told before the scene wakes";
+  scene.Awaken();
+  Frames(1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "A.Start",
+                                               "B.Start"}));
+  EXPECT_EQ(a->updates, 1);
+  g_calls.clear();
+  hidden->SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Hidden.Awake", "Hidden.OnEnable"}));
+}
+
+TEST_F(SceneTest, HierarchyActivationFollowsParentsAndCallbacksPair) {
+  GameObject* parent = scene.CreateObject("P");
+  GameObject* child = scene.CreateObject("C", &parent->transform());
+  child->AddComponent<Recorder>();
+  scene.Awaken();
+  Frames(1);
+  g_calls.clear();
+  parent->SetActive(false);
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  child->SetActive(false);  // already hidden by the parent: no second OnDisable
+  parent->SetActive(true);  // child still hidden by itself
+  child->SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"C.OnDisable", "C.OnEnable"}));
+}
+
+TEST_F(SceneTest, DisabledComponentGetsAwakeButStartOnlyOnceEnabled) {
+  auto* r = scene.CreateObject("A")->AddComponent<Recorder>();
+  r->setEnabled(false);
+  scene.Awaken();
+  Frames(2);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A.Awake"}));
+  EXPECT_EQ(r->updates, 0);
+  r->setEnabled(true);
+  Frames(1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A.Awake", "A.OnEnable", "A.Start"}));
+  EXPECT_EQ(r->updates, 1);
+}
+
+TEST_F(SceneTest, FrameOrderAndFixedStepsFollowTheAccumulator) {
+  auto* r = scene.CreateObject("A")->AddComponent<Recorder>();
+  r->logUpdates = true;
+  scene.Awaken();
+  Frames(1, 0.05f);  // 0.05 s of 0.02 s steps: 2 steps, 0.01 carried
+  EXPECT_EQ(r->fixedUpdates, 2);
+  Frames(1, 0.01f);  // carry reaches one more step
+  EXPECT_EQ(r->fixedUpdates, 3);
+  Time::setTimeScale(0);
+  Frames(10, 0.05f);
+  EXPECT_EQ(r->fixedUpdates, 3) << "a stopped clock runs no physics";
+  EXPECT_EQ(g_calls[2], "A.Start");
+  EXPECT_EQ(g_calls[3], "A.Update");
+  EXPECT_EQ(g_calls[4], "A.LateUpdate");
+}
+
+TEST_F(SceneTest, DestroyAtFrameEndAfterDelayAndNow) {
+  GameObject* a = scene.CreateObject("A");
+  a->AddComponent<Recorder>();
+  GameObject* b = scene.CreateObject("B");
+  b->AddComponent<Recorder>();
+  GameObject* c = scene.CreateObject("C");
+  c->AddComponent<Recorder>();
+  scene.CreateObject("Kid", &a->transform())->AddComponent<Recorder>();
+  scene.Awaken();
+  Frames(1);
+  g_calls.clear();
+  ObjectRef ra = a->Ref(), rb = b->Ref(), rc = c->Ref();
+
+  scene.Destroy(a);
+  EXPECT_TRUE(ra) << "still there until the end of the frame";
+  scene.Destroy(b, 0.5f);
+  scene.DestroyImmediate(c);
+  EXPECT_TRUE(c->destroyed());
+  EXPECT_EQ(scene.Find("C"), nullptr);
+  Frames(1);
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rc);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"C.OnDisable", "C.OnDestroy", "A.OnDisable", "Kid.OnDisable",
+                                               "A.OnDestroy", "Kid.OnDestroy"}));
+  EXPECT_TRUE(rb);
+  Frames(20);
+  EXPECT_TRUE(rb) << "0.35 s of 0.5 s";
+  Frames(10);
+  EXPECT_FALSE(rb);
+  EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+TEST_F(SceneTest, TransformsComposeAndReparentKeepsWorldPoseOrLocalValues) {
+  GameObject* p = scene.CreateObject("P");
+  p->transform().setPosition({10, 0, 0});
+  p->transform().setRotation(Quaternion::Euler(0, 90, 0));
+  p->transform().setLocalScale({2, 2, 2});
+  GameObject* c = scene.CreateObject("C", &p->transform());
+  c->transform().setLocalPosition({0, 0, 1});
+  EXPECT_EQ(c->transform().position(), Vector3(12, 0, 0));  // local +Z turned to +X, doubled
+  EXPECT_EQ(c->transform().forward(), Vector3(1, 0, 0));
+
+  GameObject* q = scene.CreateObject("Q");
+  q->transform().setPosition({0, 5, 0});
+  c->transform().SetParent(&q->transform(), true);
+  EXPECT_EQ(c->transform().position(), Vector3(12, 0, 0));
+  EXPECT_EQ(c->transform().localPosition(), Vector3(12, -5, 0));
+  c->transform().SetParent(&p->transform(), false);
+  EXPECT_EQ(c->transform().localPosition(), Vector3(12, -5, 0));
+  p->transform().setPosition({0, 0, 0});  // children follow a moved parent
+  EXPECT_EQ(c->transform().position(), Vector3(0, -10, -24));
+
+  EXPECT_EQ(scene.Find("P/C"), c);
+  p->transform().SetParent(&c->transform());  // a cycle is refused
+  EXPECT_EQ(p->transform().parent(), nullptr);
+}
+
+TEST_F(SceneTest, FindByTagAndTypeSeeShownObjectsUnlessAskedOtherwise) {
+  GameObject* a = scene.CreateObject("A");
+  a->setTag("Player");
+  a->AddComponent<Recorder>();
+  a->SetActive(false);
+  GameObject* b = scene.CreateObject("B");
+  b->setTag("Player");
+  scene.Awaken();
+  EXPECT_EQ(scene.FindWithTag("Player"), b);
+  EXPECT_EQ(scene.FindGameObjectsWithTag("Player").size(), 1u);
+  EXPECT_EQ(scene.FindObjectOfType<Recorder>(), nullptr);
+  EXPECT_NE(scene.FindObjectOfType<Recorder>(true), nullptr);
+}
+
+TEST_F(SceneTest, ObjectsMadeDuringAFrameStartBeforeTheirFirstUpdate) {
+  struct Spawner : Component {
+    void Update() override {
+      if (!made) made = gameObject().scene().CreateObject("Late")->AddComponent<Recorder>();
+    }
+    Recorder* made = nullptr;
+  };
+  auto* s = scene.CreateObject("S")->AddComponent<Spawner>();
+  scene.Awaken();
+  Frames(1);
+  ASSERT_NE(s->made, nullptr);
+  EXPECT_EQ(s->made->updates, 0);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Late.Awake", "Late.OnEnable"}));
+  Frames(1);
+  EXPECT_EQ(s->made->updates, 1);
+  EXPECT_EQ(g_calls.back(), "Late.Start");
+}
+
+}  // namespace
+}  // namespace pt
