@@ -1,0 +1,25 @@
+#pragma once
+// What the game asks of the device: internet reachability, opening an address, quitting.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pt {
+
+class Device {
+ public:
+  static bool IsInternetReachable();
+  // Opens http(s) addresses in the system browser. Anything else is refused with a trace line,
+  // so data can never make the game run a program or open a local file.
+  static void OpenURL(std::string_view url);
+  static void Quit();
+  static bool quitRequested();
+
+  // Scripted side: reachability as told, and addresses recorded instead of opened.
+  static void SetScripted(bool scripted);
+  static void SetInternetReachable(bool reachable);
+  static const std::vector<std::string>& openedUrls();
+  static void Reset();
+};
+
+}  // namespace pt
