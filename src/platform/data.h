@@ -24,11 +24,13 @@
 //   AnimationGraph*                      "Animations/player.json"
 //   Bindings                             [{"target": "id", "call": "MenuManager.GetItem", "args": [300]}]
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -99,6 +101,17 @@ class Resources {
   static const AudioClip* LoadAudio(std::string_view path);
   static const Template* LoadTemplate(std::string_view path);  // errors are logged
   static const AnimationGraph* LoadAnimationGraph(std::string_view path);
+  // The animation layer supplies the reader; until it does, graphs do not load.
+  using AnimationGraphReader =
+      std::function<std::shared_ptr<const AnimationGraph>(const std::string& file, std::string& error)>;
+  static void SetAnimationGraphReader(AnimationGraphReader reader);
+  // A shared material described in content/<path>.json ({"color": ..., "texture": ...}).
+  static Material* LoadMaterial(std::string_view path);
+  // A material owned by the app's material pool (inline material fields get one each).
+  static Material* NewMaterial();
+  // The file a content path names, trying the given extensions and then the build's rasterised
+  // copies of SVG pictures; empty when there is none.
+  static std::string FindFile(std::string_view path, std::initializer_list<const char*> extensions);
   // The content folder (PT_CONTENT_DIR unless --content-dir or PT_CONTENT set it).
   static const std::string& ContentDir();
   static void SetContentDir(std::string dir);
@@ -129,6 +142,16 @@ struct Binding {
   std::string component;  // type name; empty: every component of the target that offers it
   std::string operation;
   std::vector<Value> args;
+  // Set by SetTarget (the loader and copies use it), so a target destroyed since is noticed
+  // rather than followed; code that fills `target` directly is trusted as it is.
+  ObjectRef targetRef;
+  bool tracked = false;
+  void SetTarget(GameObject* o) {
+    target = o;
+    targetRef = ObjectRef(o);
+    tracked = true;
+  }
+  GameObject* Target() const { return tracked ? targetRef.get() : target; }
 };
 
 class Bindings {
@@ -156,6 +179,7 @@ struct FieldType {
   const RecordType* record = nullptr;     // Record
   const EnumType* enumType = nullptr;     // Enum
   // ComponentRef: does this component fit the slot; store it (pointer casts may adjust).
+  const std::type_info* cppType = nullptr;  // ComponentRef: the slot's class
   bool (*accepts)(const Component*) = nullptr;
   void (*setComponent)(void* slot, Component* c) = nullptr;
   Component* (*getComponent)(const void* slot) = nullptr;
@@ -221,6 +245,13 @@ class ComponentRegistry {
   static bool Call(Component& c, std::string_view operation, const std::vector<Value>& args);
   // Reads a field (dotted record steps and [i] list steps allowed) as display text.
   static bool ReadField(const Component& c, std::string_view path, std::string& out);
+  // Follows a field path as ReadField does and tells what the field holds: an object reference
+  // fills `obj`; a component reference fills `comp` and its object in `obj`; every field also
+  // gives its display text. Unset references leave both null. False when no such field.
+  static bool ResolveField(const Component& c, std::string_view path, GameObject*& obj, Component*& comp,
+                           std::string& text);
+  // The name a field type is known by in messages ("int", "list of Vector3", "Image", ...).
+  static std::string TypeName(const FieldType& type);
 };
 
 template <typename T>
