@@ -516,6 +516,8 @@ bool ComponentRegistry::Call(Component& c, std::string_view operation, const std
   return true;
 }
 
+bool ComponentRegistry::ArgsFit(const OpInfo& op, const std::vector<Value>& args) { return Fits(op, args); }
+
 bool ComponentRegistry::ReadField(const Component& c, std::string_view path, std::string& out) {
   Located at;
   if (!Locate(c, path, at)) return false;

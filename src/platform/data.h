@@ -86,12 +86,21 @@ class Template {
  public:
   GameObject* root() const { return root_; }
   const std::string& path() const { return path_; }
+  // Where an id of the template's file sits: child indices from the root down, and the index
+  // of the component among its object's components when the id names one (-1 otherwise). A
+  // scene placing the template as "coin" reaches the inner id "shine" as "coin/shine".
+  struct Id {
+    std::vector<unsigned> path;
+    int component = -1;
+  };
+  const std::unordered_map<std::string, Id>& ids() const { return ids_; }
 
  private:
   friend class SceneLoader;
   std::string path_;
   std::unique_ptr<Scene> holder_;
   GameObject* root_ = nullptr;
+  std::unordered_map<std::string, Id> ids_;
 };
 
 class Resources {
@@ -100,10 +109,12 @@ class Resources {
   static const Sprite* LoadSprite(std::string_view path);
   static const AudioClip* LoadAudio(std::string_view path);
   static const Template* LoadTemplate(std::string_view path);  // errors are logged
+  // The same, handing the reason back instead of logging it (the loader nests it in its own).
+  static const Template* LoadTemplate(std::string_view path, std::string& error);
   static const AnimationGraph* LoadAnimationGraph(std::string_view path);
   // The animation layer supplies the reader; until it does, graphs do not load.
-  using AnimationGraphReader =
-      std::function<std::shared_ptr<const AnimationGraph>(const std::string& file, std::string& error)>;
+  using AnimationGraphReader = std::function<std::shared_ptr<const AnimationGraph>(
+      std::string_view text, const std::string& fileForErrors, std::string& error)>;
   static void SetAnimationGraphReader(AnimationGraphReader reader);
   // A shared material described in content/<path>.json ({"color": ..., "texture": ...}).
   static Material* LoadMaterial(std::string_view path);
@@ -245,6 +256,8 @@ class ComponentRegistry {
   static bool Call(Component& c, std::string_view operation, const std::vector<Value>& args);
   // Reads a field (dotted record steps and [i] list steps allowed) as display text.
   static bool ReadField(const Component& c, std::string_view path, std::string& out);
+  // Whether arguments can be converted to the operation's kinds as Call would.
+  static bool ArgsFit(const OpInfo& op, const std::vector<Value>& args);
   // Follows a field path as ReadField does and tells what the field holds: an object reference
   // fills `obj`; a component reference fills `comp` and its object in `obj`; every field also
   // gives its display text. Unset references leave both null. False when no such field.
@@ -375,8 +388,9 @@ struct EnumRegistration {
 
 // ---- Loading scenes -------------------------------------------------------------------------
 
-// Builds scenes and templates from JSON files under the content folder. Everything is checked
-// first; an error names the file, the JSON path and the reason, and nothing is half-built.
+// Builds scenes and templates from JSON files under the content folder (file names are relative
+// to it, or absolute). Everything is checked; an error names the file, the JSON path and the
+// reason, and nothing is half-built. The format is described in docs/scene-data.md.
 class SceneLoader {
  public:
   // Parses and validates; returns nullptr and fills `error` on failure. The scene is not awake.
@@ -384,6 +398,14 @@ class SceneLoader {
   static std::unique_ptr<Scene> LoadText(std::string_view json, const std::string& fileForErrors,
                                          std::string& error);
   static std::unique_ptr<Template> LoadTemplate(const std::string& file, std::string& error);
+
+  // The two halves of Load, for background loading: reading and parsing may run on any thread;
+  // building touches the registry and resource caches and must run on the main loop.
+  struct Parsed;
+  // The scene is named `sceneName`, or after the file's stem when that is empty.
+  static std::shared_ptr<const Parsed> Parse(const std::string& file, std::string& error,
+                                             std::string sceneName = "");
+  static std::unique_ptr<Scene> Build(const Parsed& parsed, std::string& error);
 };
 
 }  // namespace pt
