@@ -9,6 +9,7 @@
 //   }
 //   StartCoroutine(Blink(2));
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -32,7 +33,14 @@ struct WaitState {
 struct RoutinePromise;
 using RoutineCoro = std::coroutine_handle<RoutinePromise>;
 
+// Routine frames come from a small free list per size class so that starting a routine in a
+// steady-state frame does not reach the heap.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+
 struct RoutinePromise {
+  static void* operator new(std::size_t size) { return AllocateRoutineFrame(size); }
+  static void operator delete(void* frame, std::size_t size) noexcept { FreeRoutineFrame(frame, size); }
   WaitState wait;
   Routine get_return_object();
   std::suspend_always initial_suspend() noexcept { return {}; }

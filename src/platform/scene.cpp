@@ -53,6 +53,36 @@ RoutinePromise::ChildAwaiter RoutinePromise::await_transform(Routine&& child) {
 
 void* CurrentRoutineOwner() { return g_routineOwner; }
 
+namespace {
+constexpr std::size_t kFrameClass = 64;   // bytes per size class
+constexpr std::size_t kFrameClasses = 32;  // pooled up to 2 KiB; larger frames use the heap
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* g_freeFrames[kFrameClasses] = {};
+}  // namespace
+
+void* AllocateRoutineFrame(std::size_t size) {
+  const std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
+  if (cls >= kFrameClasses) return ::operator new(size);
+  if (FreeFrame* f = g_freeFrames[cls]) {
+    g_freeFrames[cls] = f->next;
+    return f;
+  }
+  return ::operator new(cls * kFrameClass);
+}
+
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
+  const std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
+  if (cls >= kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  FreeFrame* f = static_cast<FreeFrame*>(frame);
+  f->next = g_freeFrames[cls];
+  g_freeFrames[cls] = f;
+}
+
 void SuspendWith::await_suspend(RoutineCoro h) noexcept {
   WaitState& w = h.promise().wait;
   w = std::move(state);
