@@ -1,0 +1,158 @@
+#include "platform/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/log.h"
+
+namespace pt {
+
+// ---- RenderTexture --------------------------------------------------------------------------
+
+namespace {
+constexpr int kMaxTextureSide = 8192;
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
+}  // namespace
+
+void RenderTexture::Resize(int width, int height) {
+  if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide) {
+    Log::Error("RenderTexture: size " + std::to_string(width) + " x " + std::to_string(height) +
+               " is outside 1.." + std::to_string(kMaxTextureSide) + "; the texture is left empty");
+    width = height = 0;
+  }
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+  MarkChanged();
+}
+
+Color RenderTexture::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+void RenderTexture::SetPixel(int x, int y, const Color& c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  p[0] = ToByte(c.r);
+  p[1] = ToByte(c.g);
+  p[2] = ToByte(c.b);
+  p[3] = ToByte(c.a);
+}
+
+// ---- Enabled lists --------------------------------------------------------------------------
+
+namespace {
+
+template <typename T>
+void Add(std::vector<T*>& list, T* item, bool& listed) {
+  if (listed) return;
+  list.push_back(item);
+  listed = true;
+}
+
+template <typename T>
+void Remove(std::vector<T*>& list, T* item, bool& listed) {
+  if (!listed) return;
+  std::erase(list, item);
+  listed = false;
+}
+
+std::vector<MeshRenderer*>& Renderers() {
+  static std::vector<MeshRenderer*> list;
+  return list;
+}
+
+std::vector<Light*>& Lights() {
+  static std::vector<Light*> list;
+  return list;
+}
+
+const Material kPlainWhite{};
+
+}  // namespace
+
+// ---- MeshRenderer ---------------------------------------------------------------------------
+
+MeshRenderer::~MeshRenderer() { Remove(Renderers(), this, listed_); }
+void MeshRenderer::OnEnable() { Add(Renderers(), this, listed_); }
+void MeshRenderer::OnDisable() { Remove(Renderers(), this, listed_); }
+const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return Renderers(); }
+
+Material& MeshRenderer::ownMaterial() {
+  if (!hasOwn_) {
+    own_ = material ? *material : Material{};
+    hasOwn_ = true;
+  }
+  return own_;
+}
+
+void MeshRenderer::SetSharedMaterial(Material* shared) {
+  material = shared;
+  hasOwn_ = false;
+  runtimeTexture_ = nullptr;
+}
+
+const Material& MeshRenderer::currentMaterial() const {
+  if (hasOwn_) return own_;
+  return material ? *material : kPlainWhite;
+}
+
+void MeshRenderer::SetMainTexture(const Sprite* sprite) {
+  ownMaterial().mainTexture = sprite;
+  runtimeTexture_ = nullptr;
+}
+
+void MeshRenderer::SetMainTexture(const RenderTexture* texture) { runtimeTexture_ = texture; }
+
+// ---- Light ----------------------------------------------------------------------------------
+
+Light::~Light() { Remove(Lights(), this, listed_); }
+void Light::OnEnable() { Add(Lights(), this, listed_); }
+void Light::OnDisable() { Remove(Lights(), this, listed_); }
+Light* Light::main() { return Lights().empty() ? nullptr : Lights().front(); }
+
+// ---- ScreenCapture --------------------------------------------------------------------------
+
+namespace {
+void (*g_captureHook)(RenderTexture&) = nullptr;
+}
+
+void ScreenCapture::SetCaptureHook(void (*hook)(RenderTexture&)) { g_captureHook = hook; }
+
+void ScreenCapture::CaptureFrame(RenderTexture& into) {
+  if (g_captureHook) {
+    g_captureHook(into);
+    return;
+  }
+  Log::Trace("ScreenCapture.CaptureFrame: nothing is drawn in this run; the texture is left as it is");
+}
+
+// ---- Registration ---------------------------------------------------------------------------
+
+PT_ENUM(PrimitiveMesh, "PrimitiveMesh",
+        {{"Box", PrimitiveMesh::Box},
+         {"Sphere", PrimitiveMesh::Sphere},
+         {"Capsule", PrimitiveMesh::Capsule},
+         {"Cylinder", PrimitiveMesh::Cylinder},
+         {"Cone", PrimitiveMesh::Cone},
+         {"Plane", PrimitiveMesh::Plane},
+         {"Quad", PrimitiveMesh::Quad}});
+
+PT_COMPONENT(MeshRenderer) {
+  t.field("mesh", &MeshRenderer::mesh);
+  t.field("material", &MeshRenderer::material);
+  t.field("castShadows", &MeshRenderer::castShadows);
+}
+
+PT_COMPONENT(Light) {
+  t.field("color", &Light::color);
+  t.field("intensity", &Light::intensity);
+  t.field("ambientColor", &Light::ambientColor);
+  t.field("shadows", &Light::shadows);
+}
+
+}  // namespace pt

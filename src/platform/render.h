@@ -1,0 +1,110 @@
+#pragma once
+// What the renderer draws, as data: mesh renderers on generated primitives, the sun light, and
+// textures filled at run time. Nothing here draws; the desktop backend reads these each frame
+// and the headless backend ignores them.
+#include <cstdint>
+#include <vector>
+
+#include "platform/data.h"
+#include "platform/math.h"
+#include "platform/scene.h"
+
+namespace pt {
+
+// Generated primitives, in the desktop mesh library's order. Sizes as that library makes them:
+// box 1x1x1, sphere diameter 1, capsule 2 high and 1 wide, cylinder 2 high and 1 wide, cone 1
+// high, plane 10x10 facing +Y, quad 1x1 facing -Z; all centred on the object.
+enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad };
+
+// Pixels made at run time: a camera's target, a captured frame. RGBA8, rows from the top.
+class RenderTexture {
+ public:
+  RenderTexture() = default;
+  RenderTexture(int width, int height) { Resize(width, height); }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Clears to transparent black. Sizes below 1 (or absurdly large) are an error and leave 0 x 0.
+  void Resize(int width, int height);
+  std::vector<uint8_t>& pixels() { return pixels_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  Color GetPixel(int x, int y) const;  // clear outside the texture
+  void SetPixel(int x, int y, const Color& c);
+  // Whoever writes the pixels bumps this so a drawing backend knows to upload them again.
+  void MarkChanged() { ++version_; }
+  uint32_t version() const { return version_; }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> pixels_;
+  uint32_t version_ = 0;
+};
+
+class MeshRenderer : public Component {
+ public:
+  PrimitiveMesh mesh = PrimitiveMesh::Box;
+  // Shared by every renderer that names the same material in data; null draws plain white.
+  Material* material = nullptr;
+  bool castShadows = true;
+
+  MeshRenderer() = default;
+  ~MeshRenderer() override;
+
+  // This renderer's own material: a copy of the shared one made on first use, so a tint or a
+  // picture set here changes this renderer alone.
+  Material& ownMaterial();
+  // Switches to a shared material (hair colours), dropping the renderer's own copy.
+  void SetSharedMaterial(Material* shared);
+  // What is drawn: the own copy once there is one, else the shared material.
+  const Material& currentMaterial() const;
+
+  void SetColor(const Color& color) { ownMaterial().color = color; }
+  Color color() const { return currentMaterial().color; }
+  void SetMainTexture(const Sprite* sprite);
+  // A picture made at run time (a captured frame); it wins over the material's sprite.
+  void SetMainTexture(const RenderTexture* texture);
+  const RenderTexture* runtimeTexture() const { return runtimeTexture_; }
+
+  // Renderers that are enabled on shown objects, in the order they were enabled.
+  static const std::vector<MeshRenderer*>& enabledRenderers();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  Material own_;
+  bool hasOwn_ = false;
+  const RenderTexture* runtimeTexture_ = nullptr;
+  bool listed_ = false;
+};
+
+// The sun: a directional light along its object's forward, plus the scene's ambient colour.
+class Light : public Component {
+ public:
+  Color color = Color(1.0f, 0.96f, 0.9f);
+  float intensity = 1;
+  Color ambientColor = Color(0.8f, 0.86f, 1.0f);
+  bool shadows = true;
+
+  ~Light() override;
+  Vector3 direction() const { return transform().forward(); }  // the way the light travels
+  // The first enabled light on a shown object; null when there is none.
+  static Light* main();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  bool listed_ = false;
+};
+
+// Reads the finished frame back, as a screenshot does. The desktop backend installs the hook;
+// headless runs leave the texture as it is, with a trace line.
+class ScreenCapture {
+ public:
+  // Sizes `into` to the screen and fills it, after the frame has been drawn.
+  static void CaptureFrame(RenderTexture& into);
+  static void SetCaptureHook(void (*hook)(RenderTexture& into));
+};
+
+}  // namespace pt

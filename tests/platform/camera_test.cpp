@@ -1,0 +1,118 @@
+#include "platform/camera.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace pt {
+namespace {
+
+class CameraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Time::Reset();
+    Camera::SetScreenSize(1280, 720);
+    Scene::SetCurrent(&scene);
+    GameObject* o = scene.CreateObject("Eye");
+    o->transform().setPosition({1, 2, 3});
+    o->transform().setEulerAngles({20, 90, 0});  // looking along +X, tilted down
+    camera = o->AddComponent<Camera>();
+    scene.Awaken();
+  }
+  void TearDown() override {
+    Camera::SetRenderHook(nullptr);
+    Scene::SetCurrent(nullptr);
+  }
+  Scene scene{"cameras"};
+  Camera* camera = nullptr;
+};
+
+TEST_F(CameraTest, APointStraightAheadLandsInTheScreenCentre) {
+  const Transform& t = camera->transform();
+  const Vector3 ahead = t.position() + t.forward() * 10;
+  Vector3 s = camera->WorldToScreenPoint(ahead);
+  EXPECT_NEAR(s.x, 640, 1e-2f);
+  EXPECT_NEAR(s.y, 360, 1e-2f);
+  EXPECT_NEAR(s.z, 10, 1e-4f);
+
+  // Right and up on the camera are right and up on the screen; behind is a negative depth.
+  EXPECT_GT(camera->WorldToScreenPoint(ahead + t.right()).x, 640);
+  EXPECT_GT(camera->WorldToScreenPoint(ahead + t.up()).y, 360);
+  EXPECT_LT(camera->WorldToScreenPoint(t.position() - t.forward() * 4).z, 0);
+
+  // A camera drawing into a texture measures in the texture's pixels.
+  RenderTexture target(200, 100);
+  camera->targetTexture = &target;
+  s = camera->WorldToScreenPoint(ahead);
+  EXPECT_NEAR(s.x, 100, 1e-2f);
+  EXPECT_NEAR(s.y, 50, 1e-2f);
+  camera->targetTexture = nullptr;
+}
+
+TEST_F(CameraTest, ConversionsAgreeWithTheMatricesTheRendererUses) {
+  const Vector3 points[] = {{9, 0, 1}, {6, 4, 5}, {30, -3, -8}};
+  const Matrix4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
+  for (const Vector3& p : points) {
+    const Vector3 s = camera->WorldToScreenPoint(p);
+    const Vector3 ndc = viewProjection.MultiplyPoint(p);
+    EXPECT_NEAR(s.x, (ndc.x * 0.5f + 0.5f) * 1280, 0.05f);
+    EXPECT_NEAR(s.y, (ndc.y * 0.5f + 0.5f) * 720, 0.05f);
+    EXPECT_GT(ndc.z, -1);
+    EXPECT_LT(ndc.z, 1);
+
+    const Vector3 back = camera->ScreenToWorldPoint(s);
+    EXPECT_NEAR(Vector3::Distance(back, p), 0, 1e-3f);
+    const Ray ray = camera->ScreenPointToRay(s);
+    const Vector3 toP = (p - ray.origin).normalized();
+    EXPECT_NEAR(Vector3::Dot(toP, ray.direction), 1, 1e-5f);
+    EXPECT_NEAR(camera->WorldToScreenPoint(ray.origin).z, camera->nearClipPlane, 1e-4f);
+  }
+}
+
+TEST_F(CameraTest, MainPrefersTheTaggedCameraAmongEnabledOnes) {
+  GameObject* tagged = scene.CreateObject("Tagged");
+  tagged->setTag("MainCamera");
+  Camera* main = tagged->AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), main);
+
+  tagged->SetActive(false);
+  EXPECT_EQ(Camera::main(), camera);  // hidden: the first enabled camera stands in
+  tagged->SetActive(true);
+  main->setEnabled(false);
+  EXPECT_EQ(Camera::main(), camera);
+  main->setEnabled(true);
+  EXPECT_EQ(Camera::main(), main);
+
+  camera->setEnabled(false);
+  scene.DestroyImmediate(tagged);
+  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_TRUE(Camera::allCameras().empty());
+}
+
+TEST_F(CameraTest, RenderingGoesThroughTheBackendHookElseLeavesTheTexture) {
+  RenderTexture target(4, 2);
+  target.SetPixel(1, 1, Color(1, 0, 0, 1));
+  camera->targetTexture = &target;
+  Log::ClearCaptured();
+  camera->Render();
+  EXPECT_EQ(target.GetPixel(1, 1), Color(1, 0, 0, 1));
+  ASSERT_FALSE(Log::Captured().empty());
+  EXPECT_NE(Log::Captured().back().text.find("Camera.Render"), std::string::npos);
+
+  static int rendered = 0;
+  rendered = 0;
+  Camera::SetRenderHook([](Camera& c) {
+    ++rendered;
+    c.targetTexture->SetPixel(0, 0, Color(0, 1, 0, 1));
+  });
+  camera->Render();
+  EXPECT_EQ(rendered, 1);
+  EXPECT_EQ(target.GetPixel(0, 0), Color(0, 1, 0, 1));
+  camera->targetTexture = nullptr;
+}
+
+}  // namespace
+}  // namespace pt
