@@ -14,14 +14,15 @@ namespace pt {
 // main loop; the built scene replaces the playing one on the main loop once ready.
 class AsyncLoad {
  public:
-  float progress() const;  // 0 towards 1; 1 only once done
-  bool isDone() const;
+  float progress() const;  // 0 towards 1; 1 only once done (a failed load reads 0)
+  bool isDone() const;     // finished, well or not; never in the frame the load was started
   bool failed() const;     // the index was not in the list or the file did not load
   int sceneIndex() const { return index_; }
 
+  struct State;  // shared with the worker thread; runtime.cpp only
+
  private:
   friend class SceneManager;
-  struct State;
   std::shared_ptr<State> state_;
   int index_ = -1;
 };
@@ -57,8 +58,10 @@ class Runtime {
   static void Frame(float seconds);
   static Scene& scene();
   static bool inFrame();
-  // As if the app were closed and opened again: store written out, scene dropped, class-wide
-  // values reset, store reopened from disk. Nothing is loaded afterwards.
+  // As if the app were closed and opened again: store written out, scene dropped (its objects
+  // told), background loads dropped, class-wide values and OnRestart systems reset, frame time
+  // back to zero (a pinned clock stays), store reopened from disk. An in-memory store keeps its
+  // values, since there is no disk to come back from. Nothing is loaded afterwards.
   static void Restart();
   // Focus and pause: losing focus writes the store out.
   static void SetFocus(bool focused);
