@@ -281,8 +281,10 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(RecordType& record, ComponentType* component) : record_(record), component_(component) {}
 
-  template <typename F>
-  TypeBuilder& field(const char* name, F T::*member) {
+  // Members of a base class are accepted too (an Image describing its Graphic's colour).
+  template <typename F, typename B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& field(const char* name, F B::*member) {
     FieldInfo f;
     f.name = name;
     f.type = TypeOf<F>();
@@ -293,18 +295,15 @@ class TypeBuilder {
 
   // Operations bound from data: arguments of bool, int, float or text (std::string or
   // std::string_view). An operation returning a Routine is started as a routine of the component.
-  template <typename R, typename... A>
-  TypeBuilder& op(const char* name, R (T::*fn)(A...)) {
-    static_assert(sizeof...(A) <= 6, "at most six arguments");
-    OpInfo o;
-    o.name = name;
-    o.args = {ArgKind<std::decay_t<A>>()...};
-    o.call = [fn](Component& c, const std::vector<Value>& v) {
-      T& self = static_cast<T&>(c);
-      Invoke(self, fn, v, std::index_sequence_for<A...>{});
-    };
-    component_->ops.push_back(std::move(o));
-    return *this;
+  template <typename B, typename R, typename... A>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& op(const char* name, R (B::*fn)(A...)) {
+    return AddOp<R, A...>(name, fn);
+  }
+  template <typename B, typename R, typename... A>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& op(const char* name, R (B::*fn)(A...) const) {
+    return AddOp<R, A...>(name, fn);
   }
 
   TypeBuilder& statics(void (*reset)()) {
@@ -328,8 +327,21 @@ class TypeBuilder {
     else if constexpr (std::is_floating_point_v<A>) return static_cast<A>(v.f);
     else return A(v.text);
   }
-  template <typename R, typename... A, size_t... I>
-  static void Invoke(T& self, R (T::*fn)(A...), const std::vector<Value>& v, std::index_sequence<I...>) {
+  template <typename R, typename... A, typename Fn>
+  TypeBuilder& AddOp(const char* name, Fn fn) {
+    static_assert(sizeof...(A) <= 6, "at most six arguments");
+    OpInfo o;
+    o.name = name;
+    o.args = {ArgKind<std::decay_t<A>>()...};
+    o.call = [fn](Component& c, const std::vector<Value>& v) {
+      T& self = static_cast<T&>(c);
+      Invoke<R, A...>(self, fn, v, std::index_sequence_for<A...>{});
+    };
+    component_->ops.push_back(std::move(o));
+    return *this;
+  }
+  template <typename R, typename... A, typename Fn, size_t... I>
+  static void Invoke(T& self, Fn fn, const std::vector<Value>& v, std::index_sequence<I...>) {
     if constexpr (std::is_same_v<R, Routine>) {
       self.StartCoroutine((self.*fn)(Arg<std::decay_t<A>>(v[I])...));
     } else {

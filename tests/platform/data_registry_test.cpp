@@ -71,6 +71,25 @@ PT_COMPONENT(RegHolder) {
   t.field("onTap", &RegHolder::onTap);
 }
 
+// Base-class members are described on the registered derived type.
+class RegBase : public Component {
+ public:
+  int shade = 1;
+  int blinks = 0;
+  void Blink() { ++blinks; }
+  int Shade() const { return shade; }
+};
+class RegDerived : public RegBase {
+ public:
+  GameObject* extra = nullptr;
+};
+PT_COMPONENT(RegDerived) {
+  t.field("shade", &RegDerived::shade);
+  t.field("extra", &RegDerived::extra);
+  t.op("Blink", &RegDerived::Blink);
+  t.op("Shade", &RegDerived::Shade);
+}
+
 class DataRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -275,6 +294,20 @@ TEST_F(DataRegistryTest, ResetStaticsClearsClassWideState) {
   ComponentRegistry::ResetStatics();
   EXPECT_TRUE(RegTarget::fired.empty());
   EXPECT_EQ(RegTarget::instances, 0);
+}
+
+TEST_F(DataRegistryTest, BaseClassFieldsAndOperationsWorkOnTheDerivedType) {
+  GameObject* root = scene.CreateObject("Root");
+  auto* d = root->AddComponent<RegDerived>();
+  d->shade = 5;
+  d->extra = root;
+  EXPECT_TRUE(ComponentRegistry::Call(*d, "Blink", {}));
+  EXPECT_TRUE(ComponentRegistry::Call(*d, "Shade", {}));
+  EXPECT_EQ(d->blinks, 1);
+  auto* copy = scene.Instantiate(*root)->GetComponent<RegDerived>();
+  EXPECT_EQ(copy->shade, 5);
+  EXPECT_EQ(copy->extra, &copy->gameObject());
+  EXPECT_EQ(copy->blinks, 0);
 }
 
 TEST_F(DataRegistryTest, ValueTextIsAsAScriptWritesIt) {
