@@ -1,0 +1,569 @@
+#include "app/ScriptRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/data.h"
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/rewarded_video.h"
+#include "platform/runtime.h"
+#include "platform/store.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+
+namespace pt {
+namespace {
+
+bool ParseInt(const std::string& s, long long& out) {
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseFloat(const std::string& s, float& out) {
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+// "90s", "10m", "3h", "2d" -> seconds.
+bool ParseDuration(const std::string& s, double& seconds) {
+  if (s.size() < 2) return false;
+  float n;
+  if (!ParseFloat(s.substr(0, s.size() - 1), n) || n < 0) return false;
+  switch (s.back()) {
+    case 's': seconds = n; return true;
+    case 'm': seconds = n * 60.0; return true;
+    case 'h': seconds = n * 3600.0; return true;
+    case 'd': seconds = n * 86400.0; return true;
+    default: return false;
+  }
+}
+
+bool ParseBool(const std::string& s, bool& out) {
+  if (s == "true") return out = true, true;
+  if (s == "false") return out = false, true;
+  return false;
+}
+
+Value ToValue(const ScriptRunner::Token& t) {
+  if (t.quoted) return Value::Text(t.text);
+  bool b;
+  if (ParseBool(t.text, b)) return Value::Bool(b);
+  long long i;
+  if (ParseInt(t.text, i)) return Value::Int(static_cast<int>(i));
+  float f;
+  if (ParseFloat(t.text, f)) return Value::Float(f);
+  return Value::Text(t.text);
+}
+
+// A stored value as a script writes it: 42 for an integer key, "text" for a text key.
+std::string StoredAsText(const std::string& key) {
+  const bool isInt = Store::GetInt(key, 1) == Store::GetInt(key, 2);  // fallbacks differ only when absent
+  return isInt ? std::to_string(Store::GetInt(key)) : "\"" + Store::GetString(key) + "\"";
+}
+
+// The components of the playing scene whose registered type is `type`, shown or hidden.
+std::vector<Component*> ComponentsOfType(const std::string& type) {
+  std::vector<Component*> out;
+  for (const auto& o : Runtime::scene().objects()) {
+    if (o->destroyed()) continue;
+    for (const auto& c : o->components())
+      if (!c->destroyed() && c->typeName() == type) out.push_back(c.get());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ScriptRunner::Token> ScriptRunner::Tokenize(const std::string& line, std::string& error) {
+  std::vector<Token> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#' && out.empty()) break;  // a comment line
+    Token t;
+    if (c == '"') {
+      t.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+          t.text += line[i + 1];
+          i += 2;
+        } else if (line[i] == '"') {
+          closed = true;
+          ++i;
+          break;
+        } else {
+          t.text += line[i++];
+        }
+      }
+      if (!closed) {
+        error = "unclosed quote";
+        return {};
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') t.text += line[i++];
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+int ScriptRunner::RunFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot read the script\n", path.c_str());
+    return 2;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::string error;
+    if (!RunLine(line, error)) {
+      std::fprintf(stderr, "%s:%d: %s\n  line: %s\n", path.c_str(), number, error.c_str(), line.c_str());
+      std::fflush(stdout);
+      return 1;
+    }
+  }
+  std::printf("script passed: %d lines\n", number);
+  std::fflush(stdout);
+  return 0;
+}
+
+bool ScriptRunner::RunLine(const std::string& line, std::string& error) {
+  const std::vector<Token> t = Tokenize(line, error);
+  if (!error.empty()) return false;
+  if (t.empty()) return true;
+  return Execute(t, error);
+}
+
+void ScriptRunner::Frame() {
+  Runtime::Frame(frameSeconds_);
+}
+
+bool ScriptRunner::RunFrames(int count, std::string& error) {
+  if (count < 0) {
+    error = "a frame count cannot be negative";
+    return false;
+  }
+  for (int i = 0; i < count; ++i) Frame();
+  return true;
+}
+
+bool ScriptRunner::LoadAsync(int index, std::string& error) {
+  std::shared_ptr<AsyncLoad> load = SceneManager::LoadSceneAsync(index);
+  float lowest = 1;
+  for (int frames = 0; !load->isDone() && !load->failed(); ++frames) {
+    if (frames > 60 * 60) {
+      error = "scene " + std::to_string(index) + " did not finish loading within a minute of frames";
+      return false;
+    }
+    lowest = std::min(lowest, load->progress());
+    Frame();
+  }
+  if (load->failed()) {
+    error = "scene " + std::to_string(index) + " failed to load";
+    return false;
+  }
+  Log::Trace("scene-async " + std::to_string(index) + " lowest progress " + std::to_string(lowest));
+  return true;
+}
+
+bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
+  const std::string& cmd = t[0].text;
+  auto need = [&](size_t n) {
+    if (t.size() == n) return true;
+    error = "'" + cmd + "' takes " + std::to_string(n - 1) + " argument(s), got " + std::to_string(t.size() - 1);
+    return false;
+  };
+
+  if (cmd == "scene") {
+    if (!need(2)) return false;
+    if (!SceneManager::LoadScene(t[1].text)) {
+      error = "scene '" + t[1].text + "' did not load";
+      return false;
+    }
+    return true;
+  }
+  if (cmd == "scene-async") {
+    long long i;
+    if (!need(2) || !ParseInt(t[1].text, i)) return error.empty() ? (error = "scene-async takes an index", false) : false;
+    return LoadAsync(static_cast<int>(i), error);
+  }
+  if (cmd == "frames") {
+    long long n;
+    if (!need(2)) return false;
+    if (!ParseInt(t[1].text, n)) return error = "frames takes a whole number", false;
+    return RunFrames(static_cast<int>(n), error);
+  }
+  if (cmd == "seconds") {
+    float s;
+    if (!need(2)) return false;
+    if (!ParseFloat(t[1].text, s) || s < 0) return error = "seconds takes a number of seconds", false;
+    return RunFrames(static_cast<int>(std::ceil(s / frameSeconds_ - 1e-4f)), error);
+  }
+  if (cmd == "framerate") {
+    float fps;
+    if (!need(2)) return false;
+    if (!ParseFloat(t[1].text, fps) || fps <= 0) return error = "framerate takes frames per second", false;
+    frameSeconds_ = 1.0f / fps;
+    return true;
+  }
+  if (cmd == "timescale") {
+    float x;
+    if (!need(2)) return false;
+    if (!ParseFloat(t[1].text, x) || x < 0) return error = "timescale takes a number from 0", false;
+    Time::setTimeScale(x);
+    return true;
+  }
+  if (cmd == "seed") {
+    long long n;
+    if (!need(2)) return false;
+    if (!ParseInt(t[1].text, n)) return error = "seed takes a whole number", false;
+    Random::InitState(static_cast<uint64_t>(n));
+    return true;
+  }
+  if (cmd == "clock") {
+    if (!need(3)) return false;
+    if (t[1].text == "set") {
+      uint64_t ticks;
+      if (!Clock::ParseDateTime(t[2].text, ticks)) return error = "clock set takes YYYY-MM-DDTHH:MM:SS", false;
+      Clock::Pin(ticks);
+      return true;
+    }
+    if (t[1].text == "advance") {
+      double s;
+      if (!ParseDuration(t[2].text, s)) return error = "clock advance takes 90s, 10m, 3h or 2d", false;
+      Clock::AdvanceSeconds(s);
+      return true;
+    }
+    return error = "clock takes set or advance", false;
+  }
+  if (cmd == "video" || cmd == "internet" || cmd == "survey") {
+    if (!need(2)) return false;
+    const std::string& v = t[1].text;
+    if (cmd == "video") {
+      if (v != "ready" && v != "none") return error = "video takes ready or none", false;
+      RewardedVideo::SetScripted(v == "ready");
+    } else if (cmd == "internet") {
+      if (v != "on" && v != "off") return error = "internet takes on or off", false;
+      Device::SetScripted(true);
+      Device::SetInternetReachable(v == "on");
+    } else {
+      if (v != "ready" && v != "none") return error = "survey takes ready or none", false;
+      Log::Trace("survey wall scripted " + v);
+    }
+    return true;
+  }
+  if (cmd == "tap") {
+    if (!need(2)) return false;
+    Target target;
+    return Resolve(t[1].text, target, error) && Tap(target, t[1].text, error);
+  }
+  if (cmd == "call") {
+    if (t.size() < 3) return error = "call takes a target and an operation", false;
+    Target target;
+    return Resolve(t[1].text, target, error) &&
+           Call(target, t[1].text, t[2].text, std::vector<Token>(t.begin() + 3, t.end()), error);
+  }
+  if (cmd == "axis") {
+    float v;
+    if (!need(3)) return false;
+    if (!ParseFloat(t[2].text, v)) return error = "axis takes a name and a value", false;
+    CrossInput::SetAxis(t[1].text, v);
+    return true;
+  }
+  if (cmd == "button" || cmd == "key") {
+    if (!need(3)) return false;
+    const std::string& name = t[1].text;
+    const std::string& how = t[2].text;
+    if (how != "hold" && how != "release" && how != "press")
+      return error = cmd + " takes hold, release or press", false;
+    if (cmd == "button") {
+      if (how != "release") CrossInput::SetButtonDown(name);
+      if (how != "hold") CrossInput::SetButtonUp(name);
+    } else {
+      if (how != "release") InputFeed::KeyDown(name);
+      if (how != "hold") InputFeed::KeyUp(name);
+    }
+    return true;
+  }
+  if (cmd == "touch") {
+    float x, y;
+    if (!need(3)) return false;
+    if (!ParseFloat(t[1].text, x) || !ParseFloat(t[2].text, y)) return error = "touch takes X Y in pixels", false;
+    InputFeed::PointerDown(x, y);
+    Frame();
+    InputFeed::PointerUp(x, y);
+    Frame();
+    return true;
+  }
+  if (cmd == "drag") {
+    float x, y;
+    if (!need(4)) return false;
+    if (!ParseFloat(t[2].text, x) || !ParseFloat(t[3].text, y)) return error = "drag takes TARGET X Y", false;
+    Target target;
+    return Resolve(t[1].text, target, error) && Drag(target, x, y, error);
+  }
+  if (cmd == "store") return StoreCommand(t, error);
+  if (cmd == "restart") {
+    if (!need(1)) return false;
+    Runtime::Restart();
+    RewardedVideo::Reset();
+    Device::Reset();
+    return true;
+  }
+  if (cmd == "expect") return Expect(t, error);
+  if (cmd == "print") return Print(t, error);
+  if (cmd == "log") {
+    if (t.size() == 2 && t[1].text == "clear") {
+      Log::ClearCaptured();
+      return true;
+    }
+    return error = "log takes clear", false;
+  }
+  error = "unknown command '" + cmd + "'";
+  return false;
+}
+
+bool ScriptRunner::Resolve(const std::string& spec, Target& out, std::string& error) const {
+  out = Target{};
+  Scene& scene = Runtime::scene();
+  if (spec.starts_with("#")) {
+    out.object = scene.FindWithTag(spec.substr(1));
+    if (!out.object) return error = "no shown object tagged '" + spec.substr(1) + "'", false;
+    return true;
+  }
+  if (spec.starts_with("@")) {
+    const size_t dot = spec.find('.');
+    const std::string type = spec.substr(1, dot == std::string::npos ? std::string::npos : dot - 1);
+    const std::vector<Component*> found = ComponentsOfType(type);
+    if (found.empty()) return error = "no " + type + " in scene '" + scene.name() + "'", false;
+    if (found.size() > 1)
+      return error = std::to_string(found.size()) + " components of type " + type + " in the scene; name one by path", false;
+    out.component = found[0];
+    out.object = &found[0]->gameObject();
+    if (dot == std::string::npos) return true;
+    const std::string path = spec.substr(dot + 1);
+    GameObject* obj = nullptr;
+    Component* comp = nullptr;
+    std::string text;
+    if (!ComponentRegistry::ResolveField(*found[0], path, obj, comp, text))
+      return error = type + " has no field '" + path + "'", false;
+    out = Target{};
+    if (comp) {
+      out.component = comp;
+      out.object = &comp->gameObject();
+    } else if (obj) {
+      out.object = obj;
+    } else {
+      out.isValue = true;
+      out.value = text;
+    }
+    return true;
+  }
+  out.object = scene.Find(spec);
+  if (!out.object) return error = "no object at '" + spec + "'", false;
+  return true;
+}
+
+bool ScriptRunner::Tap(const Target& target, const std::string& spec, std::string& error) {
+  if (!target.object) return error = "'" + spec + "' is not an object", false;
+  Button* button = target.object->GetComponent<Button>();
+  if (!button) return error = "'" + spec + "' has no Button", false;
+  if (!target.object->activeInHierarchy()) return error = "button '" + spec + "' is hidden", false;
+  if (!button->IsInteractable()) return error = "button '" + spec + "' is not interactable", false;
+  button->Click();
+  return true;
+}
+
+bool ScriptRunner::Call(const Target& target, const std::string& spec, const std::string& op,
+                        const std::vector<Token>& args, std::string& error) {
+  std::vector<Value> values;
+  for (const Token& a : args) values.push_back(ToValue(a));
+  if (target.component) {
+    if (!ComponentRegistry::Call(*target.component, op, values))
+      return error = "'" + spec + "' cannot take " + op + " with " + std::to_string(values.size()) + " argument(s)", false;
+    return true;
+  }
+  if (!target.object) return error = "'" + spec + "' is a value, not an object", false;
+  bool any = false;
+  for (const auto& c : target.object->components()) {
+    if (c->destroyed()) continue;
+    const ComponentType* type = ComponentRegistry::Of(*c);
+    if (type && type->Op(op)) any |= ComponentRegistry::Call(*c, op, values);
+  }
+  if (!any) return error = "nothing on '" + spec + "' offers " + op + " with these arguments", false;
+  return true;
+}
+
+bool ScriptRunner::Drag(const Target& target, float x, float y, std::string& error) {
+  if (!target.object) return error = "drag needs an object", false;
+  Vector2 from;
+  if (!EventSystem::ScreenCenterOf(*target.object, from)) return error = "drag target has no screen rect", false;
+  InputFeed::PointerDown(from.x, from.y);
+  Frame();
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i) {
+    const float f = static_cast<float>(i) / kSteps;
+    InputFeed::PointerMove(from.x + (x - from.x) * f, from.y + (y - from.y) * f);
+    Frame();
+  }
+  InputFeed::PointerUp(x, y);
+  Frame();
+  return true;
+}
+
+bool ScriptRunner::StoreCommand(const std::vector<Token>& t, std::string& error) {
+  if (t.size() == 2 && t[1].text == "clear") {
+    Store::DeleteAll();
+    return true;
+  }
+  if (t.size() == 3 && t[1].text == "delete") {
+    Store::DeleteKey(t[2].text);
+    return true;
+  }
+  if (t.size() == 5 && t[1].text == "set") {
+    if (t[3].text == "int") {
+      long long v;
+      if (!ParseInt(t[4].text, v) || v < INT32_MIN || v > INT32_MAX)
+        return error = "store set " + t[2].text + " int needs a 32-bit whole number", false;
+      Store::SetInt(t[2].text, static_cast<int>(v));
+      return true;
+    }
+    if (t[3].text == "text") {
+      Store::SetString(t[2].text, t[4].text);
+      return true;
+    }
+  }
+  error = "store takes set KEY int|text VALUE, delete KEY or clear";
+  return false;
+}
+
+bool ScriptRunner::ReadText(const Target& target, const std::string& spec, std::string& out,
+                            std::string& error) const {
+  if (target.isValue) return out = target.value, true;
+  if (target.object)
+    if (const Text* text = target.object->GetComponent<Text>()) return out = text->text(), true;
+  return error = "'" + spec + "' has no Text", false;
+}
+
+bool ScriptRunner::ReadFieldValue(const std::string& spec, std::string& out, std::string& error) const {
+  // A field target reads as its value; an object or component as its path.
+  Target target;
+  if (!Resolve(spec, target, error)) return false;
+  if (target.isValue) return out = target.value, true;
+  out = target.object ? target.object->Path() : "null";
+  return true;
+}
+
+bool ScriptRunner::Expect(const std::vector<Token>& t, std::string& error) {
+  if (t.size() < 3) return error = "expect what?", false;
+  const std::string& what = t[1].text;
+  if (what == "store") {
+    const std::string& key = t[2].text;
+    if (t.size() == 4 && (t[3].text == "absent" || t[3].text == "present")) {
+      const bool want = t[3].text == "present";
+      if (Store::HasKey(key) != want)
+        return error = "store " + key + " is " + (want ? "absent" : "present (" + StoredAsText(key) + ")"), false;
+      return true;
+    }
+    if (t.size() != 5 || t[3].text != "==") return error = "expect store KEY == VALUE | absent | present", false;
+    if (!Store::HasKey(key)) return error = "store " + key + " is absent, expected " + t[4].text, false;
+    const std::string found = StoredAsText(key);
+    const std::string want = t[4].quoted ? "\"" + t[4].text + "\"" : t[4].text;
+    if (found != want) return error = "store " + key + " == " + found + ", expected " + want, false;
+    return true;
+  }
+  if (what == "text") {
+    if (t.size() != 5 || t[3].text != "==") return error = "expect text TARGET == \"TEXT\"", false;
+    Target target;
+    std::string found;
+    if (!Resolve(t[2].text, target, error) || !ReadText(target, t[2].text, found, error)) return false;
+    if (found != t[4].text) return error = "text of " + t[2].text + " is \"" + found + "\", expected \"" + t[4].text + "\"", false;
+    return true;
+  }
+  if (what == "active" || what == "interactable") {
+    bool want;
+    if (t.size() != 4 || !ParseBool(t[3].text, want)) return error = "expect " + what + " TARGET true|false", false;
+    Target target;
+    if (!Resolve(t[2].text, target, error)) return false;
+    if (!target.object) return error = t[2].text + " is not an object", false;
+    bool is;
+    if (what == "active") {
+      is = target.object->activeInHierarchy();
+    } else {
+      const Button* b = target.object->GetComponent<Button>();
+      if (!b) return error = t[2].text + " has no Button", false;
+      is = b->IsInteractable();
+    }
+    if (is != want) return error = t[2].text + " is " + (is ? "" : "not ") + what + ", expected " + t[3].text, false;
+    return true;
+  }
+  if (what == "field") {
+    if (t.size() != 5 || t[3].text != "==") return error = "expect field TARGET == VALUE", false;
+    std::string found;
+    if (!ReadFieldValue(t[2].text, found, error)) return false;
+    if (found != t[4].text) {
+      // Numbers compare by value so "2" matches "2.0".
+      float a, b;
+      if (!t[4].quoted && ParseFloat(found, a) && ParseFloat(t[4].text, b) && std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)))
+        return true;
+      return error = "field " + t[2].text + " == " + found + ", expected " + t[4].text, false;
+    }
+    return true;
+  }
+  if (what == "log") {
+    if (t.size() != 3) return error = "expect log \"LINE\"", false;
+    for (const LogLine& l : Log::Captured())
+      if (l.text == t[2].text) return true;
+    return error = "no log line \"" + t[2].text + "\"", false;
+  }
+  if (what == "log-count") {
+    long long want;
+    if (t.size() != 5 || t[3].text != "==" || !ParseInt(t[4].text, want))
+      return error = "expect log-count \"LINE\" == N", false;
+    long long n = 0;
+    for (const LogLine& l : Log::Captured()) n += l.text == t[2].text;
+    if (n != want) return error = "log line \"" + t[2].text + "\" written " + std::to_string(n) + " times, expected " + t[4].text, false;
+    return true;
+  }
+  error = "expect takes store, text, active, interactable, field, log or log-count";
+  return false;
+}
+
+bool ScriptRunner::Print(const std::vector<Token>& t, std::string& error) {
+  if (t.size() == 2 && t[1].text == "log") {
+    for (const LogLine& l : Log::Captured()) std::printf("%s%s\n", l.error ? "ERROR: " : "", l.text.c_str());
+    std::fflush(stdout);
+    return true;
+  }
+  if (t.size() != 3) return error = "print store KEY | text TARGET | field TARGET | log", false;
+  std::string out;
+  if (t[1].text == "store") {
+    out = Store::HasKey(t[2].text) ? StoredAsText(t[2].text) : "absent";
+  } else if (t[1].text == "text") {
+    Target target;
+    if (!Resolve(t[2].text, target, error) || !ReadText(target, t[2].text, out, error)) return false;
+  } else if (t[1].text == "field") {
+    if (!ReadFieldValue(t[2].text, out, error)) return false;
+  } else {
+    return error = "print takes store, text, field or log", false;
+  }
+  std::printf("%s %s = %s\n", t[1].text.c_str(), t[2].text.c_str(), out.c_str());
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace pt

@@ -1,0 +1,53 @@
+#pragma once
+// The automation driver: plays the game from a line-based script without a window. Each line is
+// one command; the first failed expectation stops the run, naming the line. See
+// docs/automation.md for the language.
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace pt {
+
+class ScriptRunner {
+ public:
+  struct Token {
+    std::string text;
+    bool quoted = false;
+  };
+
+  explicit ScriptRunner(float frameSeconds) : frameSeconds_(frameSeconds) {}
+  // Runs the whole file: 0 when every line passed, 1 at the first failure, 2 when unreadable.
+  int RunFile(const std::string& path);
+  // One line; false with `error` filled when it failed. Exposed for tests of the driver itself.
+  bool RunLine(const std::string& line, std::string& error);
+
+  static std::vector<Token> Tokenize(const std::string& line, std::string& error);
+
+ private:
+  struct Target {
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+    bool isValue = false;  // a plain field value (number, text) rather than an object
+    std::string value;
+  };
+
+  bool Execute(const std::vector<Token>& t, std::string& error);
+  bool Resolve(const std::string& spec, Target& out, std::string& error) const;
+  bool RunFrames(int count, std::string& error);
+  bool LoadAsync(int index, std::string& error);
+  bool Tap(const Target& target, const std::string& spec, std::string& error);
+  bool Call(const Target& target, const std::string& spec, const std::string& op,
+            const std::vector<Token>& args, std::string& error);
+  bool Drag(const Target& target, float x, float y, std::string& error);
+  bool Expect(const std::vector<Token>& t, std::string& error);
+  bool Print(const std::vector<Token>& t, std::string& error);
+  bool StoreCommand(const std::vector<Token>& t, std::string& error);
+  bool ReadText(const Target& target, const std::string& spec, std::string& out, std::string& error) const;
+  bool ReadFieldValue(const std::string& spec, std::string& out, std::string& error) const;
+  void Frame();
+
+  float frameSeconds_;
+};
+
+}  // namespace pt
