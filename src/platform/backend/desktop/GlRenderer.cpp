@@ -1,0 +1,465 @@
+#include "platform/backend/desktop/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/backend/desktop/Gl.h"
+#include "platform/backend/desktop/GlMath.h"
+#include "platform/log.h"
+
+// Private copy of the decoder: static so it cannot clash with another stb user in the link.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_FAILURE_USERMSG
+#include <stb/stb_image.h>
+
+namespace pt::desktop {
+namespace {
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  // Inverse-transpose without an inverse: for rotation times scale it is M * S^-2.
+  vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
+  vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
+  vWorld = world.xyz;
+  vUv = aUv;
+  vColor = iColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec3 uCameraPos;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uFogColor;
+uniform vec4 uFog;  // start, 1 / (end - start), strength, unused
+uniform sampler2D uTexture;
+out vec4 outColor;
+void main() {
+  vec4 albedo = texture(uTexture, vUv) * vColor;
+  vec3 n = normalize(vNormal);
+  // Half-Lambert, squared: the shadow side still gets a gentle gradient instead of going flat.
+  float wrap = dot(n, uToSun) * 0.5 + 0.5;
+  vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * (wrap * wrap);
+  vec3 toEye = uCameraPos - vWorld;
+  float dist = length(toEye);
+  // A faint sky-coloured rim keeps silhouettes soft against the pastel background.
+  float rim = pow(1.0 - clamp(dot(n, toEye / max(dist, 1e-4)), 0.0, 1.0), 3.0) * 0.22;
+  vec3 color = albedo.rgb * light + rim * uSkyAmbient;
+  // Past full white, ease the highlight instead of clipping, so bright pastels keep their hue.
+  color = color / (1.0 + max(max(color.r, max(color.g, color.b)) - 1.0, 0.0) * 0.5);
+  float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  outColor = vec4(mix(color, uFogColor, fog), albedo.a);
+}
+)";
+
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTanHalf;
+uniform vec3 uSkyColor;
+uniform vec3 uHorizonColor;
+out vec4 outColor;
+void main() {
+  vec3 dir = normalize(uForward + vNdc.x * uTanHalf.x * uRight + vNdc.y * uTanHalf.y * uUp);
+  float t = smoothstep(-0.01, 0.22, dir.y);
+  outColor = vec4(mix(uHorizonColor, uSkyColor, t), 1.0);
+}
+)";
+
+Vector3 Normalize(const Vector3& v) {
+  const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return len > 1e-8f ? Vector3{v.x / len, v.y / len, v.z / len} : Vector3{0, -1, 0};
+}
+
+void FlipRows(uint8_t* pixels, int width, int height, std::vector<uint8_t>& scratch) {
+  const size_t row = size_t(width) * 4;
+  scratch.resize(row);
+  for (int y = 0; y < height / 2; ++y) {
+    uint8_t* a = pixels + size_t(y) * row;
+    uint8_t* b = pixels + size_t(height - 1 - y) * row;
+    std::memcpy(scratch.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, scratch.data(), row);
+  }
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() { Shutdown(); }
+
+bool GlRenderer::Init() {
+  Shutdown();
+  if (!meshes_.Init()) return false;
+  if (!meshShader_.Build("mesh", kMeshVertex, kMeshFragment) || !skyShader_.Build("sky", kSkyVertex, kSkyFragment)) {
+    Shutdown();
+    return false;
+  }
+  u_.viewProj = meshShader_.Uniform("uViewProj");
+  u_.cameraPos = meshShader_.Uniform("uCameraPos");
+  u_.sunDir = meshShader_.Uniform("uToSun");
+  u_.sunColor = meshShader_.Uniform("uSunColor");
+  u_.skyAmbient = meshShader_.Uniform("uSkyAmbient");
+  u_.groundAmbient = meshShader_.Uniform("uGroundAmbient");
+  u_.fogColor = meshShader_.Uniform("uFogColor");
+  u_.fogParams = meshShader_.Uniform("uFog");
+  u_.texture = meshShader_.Uniform("uTexture");
+  sky_.right = skyShader_.Uniform("uRight");
+  sky_.up = skyShader_.Uniform("uUp");
+  sky_.forward = skyShader_.Uniform("uForward");
+  sky_.tanHalf = skyShader_.Uniform("uTanHalf");
+  sky_.skyColor = skyShader_.Uniform("uSkyColor");
+  sky_.horizonColor = skyShader_.Uniform("uHorizonColor");
+
+  glGenBuffers(1, &instanceBuffer_);
+  glGenVertexArrays(1, &skyVao_);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  white_ = CreateTexture(1, 1, white);
+  instances_.reserve(4096);
+  items_.reserve(4096);
+  sorted_.reserve(4096);
+  return white_.valid();
+}
+
+void GlRenderer::Shutdown() {
+  DestroyTexture(white_);
+  if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+  if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+  instanceBuffer_ = skyVao_ = 0;
+  instanceBufferBytes_ = 0;
+  meshShader_.Destroy();
+  skyShader_.Destroy();
+  meshes_.Shutdown();
+  instances_.clear();
+  items_.clear();
+}
+
+void GlRenderer::BeginFrame() {
+  instances_.clear();
+  items_.clear();
+}
+
+void GlRenderer::DrawMesh(MeshId mesh, const Matrix4& model, const Color& color, const Texture& texture) {
+  if (!meshes_.Find(mesh)) {
+    Log::Error("GlRenderer: no mesh with id " + std::to_string(mesh) + "; the instance is skipped");
+    return;
+  }
+  Instance inst;
+  std::memcpy(inst.model, model.m, sizeof(inst.model));
+  inst.color[0] = color.r;
+  inst.color[1] = color.g;
+  inst.color[2] = color.b;
+  inst.color[3] = color.a;
+  items_.push_back({mesh, texture.valid() ? texture.id : white_.id, 0.0f, color.a < 0.999f,
+                    static_cast<int>(instances_.size())});
+  instances_.push_back(inst);
+}
+
+void GlRenderer::Render(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  RenderScene(0, width, height);
+}
+
+void GlRenderer::Render(const RenderTarget& target) {
+  if (!target.valid()) {
+    Log::Error("GlRenderer: render into a target that was never created");
+    return;
+  }
+  RenderScene(target.framebuffer, target.color.width, target.color.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::DrawSky(const Matrix4& view, float aspect) {
+  // The camera's axes are the rows of the view matrix (third row flipped back to +Z forward).
+  const Vector3 right{view.m[0], view.m[4], view.m[8]};
+  const Vector3 up{view.m[1], view.m[5], view.m[9]};
+  const Vector3 forward{-view.m[2], -view.m[6], -view.m[10]};
+  const float tanY = std::tan(camera_.fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
+  skyShader_.Use();
+  glUniform3f(sky_.right, right.x, right.y, right.z);
+  glUniform3f(sky_.up, up.x, up.y, up.z);
+  glUniform3f(sky_.forward, forward.x, forward.y, forward.z);
+  glUniform2f(sky_.tanHalf, tanY * aspect, tanY);
+  glUniform3f(sky_.skyColor, lighting_.skyColor.r, lighting_.skyColor.g, lighting_.skyColor.b);
+  glUniform3f(sky_.horizonColor, lighting_.horizonColor.r, lighting_.horizonColor.g, lighting_.horizonColor.b);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
+  if (!meshShader_.valid()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  const Lighting& l = lighting_;
+  glClearColor(l.horizonColor.r, l.horizonColor.g, l.horizonColor.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const float aspect = camera_.aspect > 0 ? camera_.aspect : float(width) / float(height);
+  const float nearPlane = std::max(camera_.nearPlane, 1e-4f);
+  const float farPlane = std::max(camera_.farPlane, nearPlane * 1.001f);
+  const Matrix4 view = glmath::View(camera_.position, camera_.rotation);
+  const Matrix4 viewProj =
+      glmath::Multiply(glmath::Perspective(camera_.fieldOfView, aspect, nearPlane, farPlane), view);
+  DrawSky(view, aspect);
+  if (items_.empty()) return;
+
+  // Opaque first, grouped by mesh and texture so each group is one instanced draw; blended ones
+  // after, far to near.
+  const Vector3 eye = camera_.position;
+  for (DrawItem& item : items_) {
+    if (!item.transparent) continue;
+    const float* m = instances_[size_t(item.instance)].model;
+    const float dx = m[12] - eye.x, dy = m[13] - eye.y, dz = m[14] - eye.z;
+    item.depth = dx * dx + dy * dy + dz * dz;
+  }
+  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.transparent != b.transparent) return b.transparent;
+    if (a.transparent) return a.depth > b.depth;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.texture != b.texture) return a.texture < b.texture;
+    return a.instance < b.instance;
+  });
+  sorted_.clear();
+  size_t firstTransparent = items_.size();
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].transparent && firstTransparent == items_.size()) firstTransparent = i;
+    sorted_.push_back(instances_[size_t(items_[i].instance)]);
+  }
+
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const size_t bytes = sorted_.size() * sizeof(Instance);
+  if (bytes > instanceBufferBytes_) {
+    instanceBufferBytes_ = std::max(bytes, instanceBufferBytes_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceBufferBytes_), nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceBufferBytes_), nullptr, GL_STREAM_DRAW);  // orphan
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), sorted_.data());
+
+  meshShader_.Use();
+  glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniform3f(u_.cameraPos, eye.x, eye.y, eye.z);
+  const Vector3 toSun = Normalize(-l.sunDirection);
+  glUniform3f(u_.sunDir, toSun.x, toSun.y, toSun.z);
+  glUniform3f(u_.sunColor, l.sunColor.r * l.sunIntensity, l.sunColor.g * l.sunIntensity, l.sunColor.b * l.sunIntensity);
+  glUniform3f(u_.skyAmbient, l.skyAmbient.r * l.ambientIntensity, l.skyAmbient.g * l.ambientIntensity,
+              l.skyAmbient.b * l.ambientIntensity);
+  glUniform3f(u_.groundAmbient, l.groundAmbient.r * l.ambientIntensity, l.groundAmbient.g * l.ambientIntensity,
+              l.groundAmbient.b * l.ambientIntensity);
+  glUniform3f(u_.fogColor, l.horizonColor.r, l.horizonColor.g, l.horizonColor.b);
+  const float fogRange = std::max(l.fogEnd - l.fogStart, 1e-3f);
+  glUniform4f(u_.fogParams, l.fogStart, 1.0f / fogRange, l.fog ? l.fogMax : 0.0f, 0.0f);
+  glUniform1i(u_.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // see MeshLibrary.h: the left-handed world's front faces wind clockwise
+  glDisable(GL_BLEND);
+  DrawBatches(0, firstTransparent);
+  if (firstTransparent < items_.size()) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(firstTransparent, items_.size());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+}
+
+void GlRenderer::DrawBatches(size_t begin, size_t end) {
+  size_t i = begin;
+  while (i < end) {
+    size_t j = i + 1;
+    while (j < end && items_[j].mesh == items_[i].mesh && items_[j].texture == items_[i].texture) ++j;
+    const GpuMesh* mesh = meshes_.Find(items_[i].mesh);
+    glBindVertexArray(mesh->vao);
+    glBindTexture(GL_TEXTURE_2D, items_[i].texture);
+    // GL 3.3 has no base-instance draw, so the instance attributes are re-pointed per batch.
+    const size_t base = i * sizeof(Instance);
+    for (uint32_t c = 0; c < 4; ++c) {
+      glVertexAttribPointer(kAttribModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+    }
+    glVertexAttribPointer(kAttribColor, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
+    i = j;
+  }
+}
+
+bool GlRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
+  if (width <= 0 || height <= 0) {
+    Log::Error("GlRenderer: cannot read a " + std::to_string(width) + "x" + std::to_string(height) + " frame");
+    return false;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  rgba.resize(size_t(width) * size_t(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  FlipRows(rgba.data(), width, height, rowScratch_);
+  return glGetError() == GL_NO_ERROR;
+}
+
+bool GlRenderer::ReadPixels(const RenderTarget& target, std::vector<uint8_t>& rgba) {
+  if (!target.valid()) {
+    Log::Error("GlRenderer: cannot read a render target that was never created");
+    return false;
+  }
+  const int w = target.color.width, h = target.color.height;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  rgba.resize(size_t(w) * size_t(h) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  FlipRows(rgba.data(), w, h, rowScratch_);
+  return glGetError() == GL_NO_ERROR;
+}
+
+bool GlRenderer::CreateRenderTarget(int width, int height, RenderTarget& target) {
+  DestroyRenderTarget(target);
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+  if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) {
+    Log::Error("GlRenderer: a render target of " + std::to_string(width) + "x" + std::to_string(height) +
+               " is out of range (1.." + std::to_string(maxSize) + ")");
+    return false;
+  }
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  target.color = {tex, width, height};
+  glGenRenderbuffers(1, &target.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glGenFramebuffers(1, &target.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    Log::Error("GlRenderer: the driver rejects a " + std::to_string(width) + "x" + std::to_string(height) +
+               " render target (status " + std::to_string(status) + ")");
+    DestroyRenderTarget(target);
+    return false;
+  }
+  return true;
+}
+
+void GlRenderer::DestroyRenderTarget(RenderTarget& target) {
+  if (target.framebuffer) glDeleteFramebuffers(1, &target.framebuffer);
+  if (target.depth) glDeleteRenderbuffers(1, &target.depth);
+  DestroyTexture(target.color);
+  target = RenderTarget{};
+}
+
+Texture GlRenderer::CreateTexture(int width, int height, const uint8_t* rgba) {
+  if (width <= 0 || height <= 0 || !rgba) {
+    Log::Error("GlRenderer: a texture needs pixels and a size (got " + std::to_string(width) + "x" +
+               std::to_string(height) + ")");
+    return {};
+  }
+  // Files are top-down; GL and mesh UVs are bottom-up. Flip a copy so callers' data stays put.
+  std::vector<uint8_t> flipped(rgba, rgba + size_t(width) * size_t(height) * 4);
+  FlipRows(flipped.data(), width, height, rowScratch_);
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return {tex, width, height};
+}
+
+Texture GlRenderer::LoadTextureFromMemory(const uint8_t* bytes, size_t size, const std::string& name) {
+  if (!bytes || size == 0 || size > size_t(INT32_MAX)) {
+    Log::Error("GlRenderer: picture '" + name + "' is empty");
+    return {};
+  }
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
+  if (!pixels) {
+    Log::Error("GlRenderer: picture '" + name + "' does not decode as PNG or JPEG: " + stbi_failure_reason());
+    return {};
+  }
+  Texture t = CreateTexture(w, h, pixels);
+  stbi_image_free(pixels);
+  return t;
+}
+
+Texture GlRenderer::LoadTexture(const std::string& path) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    Log::Error("GlRenderer: cannot load picture '" + path + "': " + stbi_failure_reason());
+    return {};
+  }
+  Texture t = CreateTexture(w, h, pixels);
+  stbi_image_free(pixels);
+  return t;
+}
+
+void GlRenderer::DestroyTexture(Texture& texture) {
+  if (texture.id) glDeleteTextures(1, &texture.id);
+  texture = Texture{};
+}
+
+}  // namespace pt::desktop

@@ -1,0 +1,272 @@
+#include "platform/backend/desktop/MeshLibrary.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "platform/backend/desktop/Gl.h"
+#include "platform/log.h"
+
+namespace pt::desktop {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+// Low enough for the low-poly look and a software rasteriser, round enough for faces and pets.
+constexpr int kSegments = 24;
+constexpr int kSphereRings = 14;
+constexpr int kCapRings = 6;
+
+Vector3 Add(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3 Sub(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vector3 Mul(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+Vector3 Cross(Vector3 a, Vector3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vector3 Normalize(Vector3 v) {
+  const float len = std::sqrt(Dot(v, v));
+  return len > 1e-8f ? Mul(v, 1.0f / len) : v;
+}
+
+uint32_t AddVertex(MeshData& d, Vector3 p, Vector3 n, float u, float v) {
+  d.vertices.push_back({p, n, u, v});
+  return static_cast<uint32_t>(d.vertices.size() - 1);
+}
+
+void AddTriangle(MeshData& d, uint32_t a, uint32_t b, uint32_t c) {
+  d.indices.push_back(a);
+  d.indices.push_back(b);
+  d.indices.push_back(c);
+}
+
+// Generators only say which three vertices make a triangle; this pass makes every one wind the
+// same way relative to its normals, so no generator can get culled by a sign slip.
+void FixWinding(MeshData& d) {
+  for (size_t i = 0; i + 2 < d.indices.size(); i += 3) {
+    const MeshVertex& a = d.vertices[d.indices[i]];
+    const MeshVertex& b = d.vertices[d.indices[i + 1]];
+    const MeshVertex& c = d.vertices[d.indices[i + 2]];
+    const Vector3 face = Cross(Sub(b.position, a.position), Sub(c.position, a.position));
+    if (Dot(face, Add(Add(a.normal, b.normal), c.normal)) < 0) std::swap(d.indices[i + 1], d.indices[i + 2]);
+  }
+}
+
+// A (columns+1) x (rows+1) grid of vertices on a flat face, two triangles per cell.
+void AddGrid(MeshData& d, Vector3 center, Vector3 uAxis, Vector3 vAxis, Vector3 normal, int columns, int rows) {
+  const uint32_t base = static_cast<uint32_t>(d.vertices.size());
+  for (int r = 0; r <= rows; ++r) {
+    for (int c = 0; c <= columns; ++c) {
+      const float u = float(c) / float(columns), v = float(r) / float(rows);
+      const Vector3 p = Add(center, Add(Mul(uAxis, u - 0.5f), Mul(vAxis, v - 0.5f)));
+      AddVertex(d, p, normal, u, v);
+    }
+  }
+  const uint32_t stride = static_cast<uint32_t>(columns + 1);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const uint32_t i = base + uint32_t(r) * stride + uint32_t(c);
+      AddTriangle(d, i, i + 1, i + stride);
+      AddTriangle(d, i + 1, i + stride + 1, i + stride);
+    }
+  }
+}
+
+// Rings of a surface of revolution about Y, joined into a band: ring k is (radius, y, normal in
+// the XY half-plane), v runs down the list.
+struct Ring {
+  float radius, y, normalR, normalY, v;
+};
+
+void AddLathe(MeshData& d, const Ring* rings, int ringCount) {
+  const uint32_t base = static_cast<uint32_t>(d.vertices.size());
+  for (int k = 0; k < ringCount; ++k) {
+    const Ring& ring = rings[k];
+    for (int s = 0; s <= kSegments; ++s) {
+      const float phi = 2 * kPi * float(s) / float(kSegments);
+      const float cx = std::cos(phi), cz = std::sin(phi);
+      const Vector3 p{ring.radius * cx, ring.y, ring.radius * cz};
+      const Vector3 n = Normalize({ring.normalR * cx, ring.normalY, ring.normalR * cz});
+      AddVertex(d, p, n, float(s) / float(kSegments), ring.v);
+    }
+  }
+  const uint32_t stride = kSegments + 1;
+  for (int k = 0; k + 1 < ringCount; ++k) {
+    for (int s = 0; s < kSegments; ++s) {
+      const uint32_t i = base + uint32_t(k) * stride + uint32_t(s);
+      AddTriangle(d, i, i + stride, i + 1);
+      AddTriangle(d, i + 1, i + stride, i + stride + 1);
+    }
+  }
+}
+
+void AddDisc(MeshData& d, float y, float radius, float normalY) {
+  const uint32_t center = AddVertex(d, {0, y, 0}, {0, normalY, 0}, 0.5f, 0.5f);
+  for (int s = 0; s <= kSegments; ++s) {
+    const float phi = 2 * kPi * float(s) / float(kSegments);
+    const float cx = std::cos(phi), cz = std::sin(phi);
+    AddVertex(d, {radius * cx, y, radius * cz}, {0, normalY, 0}, 0.5f + 0.5f * cx, 0.5f + 0.5f * cz);
+  }
+  for (int s = 0; s < kSegments; ++s) AddTriangle(d, center, center + 1 + uint32_t(s), center + 2 + uint32_t(s));
+}
+
+MeshData BuildBox() {
+  MeshData d;
+  const Vector3 up{0, 1, 0}, forward{0, 0, 1};
+  const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}};
+  for (const Vector3& n : normals) {
+    // u is the right hand of someone facing the face; v is up (or forward for top and bottom).
+    const Vector3 v = std::fabs(n.y) > 0.5f ? Mul(forward, n.y) : up;
+    const Vector3 u = Cross(n, v);
+    AddGrid(d, Mul(n, 0.5f), u, v, n, 1, 1);
+  }
+  return d;
+}
+
+MeshData BuildSphere() {
+  MeshData d;
+  Ring rings[kSphereRings + 1];
+  for (int k = 0; k <= kSphereRings; ++k) {
+    const float theta = kPi * float(k) / float(kSphereRings);
+    rings[k] = {0.5f * std::sin(theta), 0.5f * std::cos(theta), std::sin(theta), std::cos(theta),
+                1.0f - float(k) / float(kSphereRings)};
+  }
+  AddLathe(d, rings, kSphereRings + 1);
+  return d;
+}
+
+MeshData BuildCapsule() {
+  MeshData d;
+  Ring rings[2 * (kCapRings + 1)];
+  int n = 0;
+  for (int half = 0; half < 2; ++half) {
+    const float centerY = half == 0 ? 0.5f : -0.5f;
+    for (int k = 0; k <= kCapRings; ++k) {
+      const float theta = 0.5f * kPi * (float(half) + float(k) / float(kCapRings));
+      const float y = centerY + 0.5f * std::cos(theta);
+      rings[n++] = {0.5f * std::sin(theta), y, std::sin(theta), std::cos(theta), (y + 1.0f) * 0.5f};
+    }
+  }
+  AddLathe(d, rings, n);
+  return d;
+}
+
+MeshData BuildCylinder() {
+  MeshData d;
+  const Ring side[2] = {{0.5f, 1.0f, 1, 0, 1}, {0.5f, -1.0f, 1, 0, 0}};
+  AddLathe(d, side, 2);
+  AddDisc(d, 1.0f, 0.5f, 1);
+  AddDisc(d, -1.0f, 0.5f, -1);
+  return d;
+}
+
+MeshData BuildCone() {
+  MeshData d;
+  // Side normals lean up by the slope (radius 0.5 over height 1); the tip ring has zero radius
+  // so each segment keeps its own normal there instead of a pinched average.
+  const Ring side[2] = {{0.0f, 0.5f, 1, 0.5f, 1}, {0.5f, -0.5f, 1, 0.5f, 0}};
+  AddLathe(d, side, 2);
+  AddDisc(d, -0.5f, 0.5f, -1);
+  return d;
+}
+
+MeshData BuildPlane() {
+  MeshData d;
+  AddGrid(d, {0, 0, 0}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0}, 10, 10);
+  return d;
+}
+
+MeshData BuildQuad() {
+  MeshData d;
+  AddGrid(d, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, 1, 1);
+  return d;
+}
+
+}  // namespace
+
+MeshData MeshLibrary::Build(PrimitiveMesh kind) {
+  MeshData d;
+  switch (kind) {
+    case PrimitiveMesh::Box: d = BuildBox(); break;
+    case PrimitiveMesh::Sphere: d = BuildSphere(); break;
+    case PrimitiveMesh::Capsule: d = BuildCapsule(); break;
+    case PrimitiveMesh::Cylinder: d = BuildCylinder(); break;
+    case PrimitiveMesh::Cone: d = BuildCone(); break;
+    case PrimitiveMesh::Plane: d = BuildPlane(); break;
+    case PrimitiveMesh::Quad: d = BuildQuad(); break;
+    case PrimitiveMesh::Count: break;
+  }
+  FixWinding(d);
+  return d;
+}
+
+MeshLibrary::~MeshLibrary() { Shutdown(); }
+
+bool MeshLibrary::Init() {
+  Shutdown();
+  for (int i = 0; i < static_cast<int>(PrimitiveMesh::Count); ++i) {
+    if (Upload(Build(static_cast<PrimitiveMesh>(i))) != i) {
+      Shutdown();
+      return false;
+    }
+  }
+  return true;
+}
+
+void MeshLibrary::Shutdown() {
+  for (GpuMesh& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
+  meshes_.clear();
+}
+
+MeshId MeshLibrary::Upload(const MeshData& data) {
+  if (data.vertices.empty() || data.indices.empty() || data.indices.size() % 3 != 0) {
+    Log::Error("MeshLibrary: a mesh needs vertices and whole triangles (got " +
+               std::to_string(data.vertices.size()) + " vertices, " + std::to_string(data.indices.size()) +
+               " indices)");
+    return kNoMesh;
+  }
+  for (uint32_t index : data.indices) {
+    if (index >= data.vertices.size()) {
+      Log::Error("MeshLibrary: index " + std::to_string(index) + " is past the last of " +
+                 std::to_string(data.vertices.size()) + " vertices");
+      return kNoMesh;
+    }
+  }
+  GpuMesh m;
+  m.indexCount = static_cast<int>(data.indices.size());
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ebo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(MeshVertex);
+  glEnableVertexAttribArray(kAttribPosition);
+  glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(kAttribNormal);
+  glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(kAttribUv);
+  glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, u)));
+  // Instance slots advance once per instance; the renderer points them into its buffer per batch.
+  for (uint32_t a = kAttribModel0; a <= kAttribColor; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
+  meshes_.push_back(m);
+  return static_cast<MeshId>(meshes_.size() - 1);
+}
+
+const GpuMesh* MeshLibrary::Find(MeshId id) const {
+  if (id < 0 || id >= static_cast<MeshId>(meshes_.size())) return nullptr;
+  return &meshes_[size_t(id)];
+}
+
+}  // namespace pt::desktop

@@ -1,0 +1,78 @@
+#pragma once
+// Text with SDL2_ttf. Glyphs are rasterised once per pixel size into shared atlas pages and laid
+// out per draw, so changing numbers (coins, timers) cost no new textures; only a glyph's first use
+// allocates. Sizes are rounded to whole pixels.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend/desktop/UiBatcher.h"
+#include "platform/math.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace pt::desktop {
+
+class TextRenderer {
+ public:
+  TextRenderer() = default;
+  ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  // An empty path picks the game's font (Quicksand Bold), falling back to DejaVu Sans. False
+  // with an error line when no font opens. Needs a current GL context from the first Draw() on.
+  bool Init(const std::string& fontPath = "");
+  void Shutdown();
+  const std::string& fontPath() const { return fontPath_; }
+  static std::string FindDefaultFont();  // "" when none of the known fonts is installed
+
+  // Size of the laid-out block: widest line by line count times the line height.
+  Vector2 Measure(std::string_view utf8, float size, float wrapWidth = 0);
+  float LineHeight(float size);
+  void Draw(UiBatcher& ui, std::string_view utf8, const UiRect& rect, float size, const Color& color,
+            TextAlign align = TextAlign::Left, TextVAlign valign = TextVAlign::Top, bool wrap = false);
+
+  int atlasPageCount() const { return static_cast<int>(pages_.size()); }
+
+ private:
+  struct Face {
+    int size;
+    TTF_Font* font;
+    int ascent, height, lineSkip;
+  };
+  struct Glyph {
+    int page = -1;            // -1: nothing to draw (space, missing glyph)
+    int x = 0, y = 0, w = 0, h = 0;  // in the atlas
+    float offsetX = 0, offsetY = 0;  // from the pen and the line top to the bitmap's corner
+    float advance = 0;
+  };
+  struct Page {
+    uint32_t texture;
+    int shelfX, shelfY, shelfHeight;
+  };
+  struct Line {
+    size_t begin, end;  // bytes of the line's text
+    size_t next;        // where the following line starts
+    float width;
+  };
+
+  Face* FaceFor(float size);
+  const Glyph& GlyphFor(Face& face, uint32_t codepoint);
+  bool Pack(int w, int h, int& page, int& x, int& y);
+  Line NextLine(Face& face, std::string_view text, size_t start, float wrapWidth);
+  float Advance(Face& face, uint32_t prev, uint32_t codepoint);
+
+  std::string fontPath_;
+  bool ttfInit_ = false;
+  std::deque<Face> faces_;  // deque: Face pointers survive opening more sizes
+  std::unordered_map<uint64_t, Glyph> glyphs_;  // key: size << 32 | codepoint
+  std::vector<Page> pages_;
+  std::vector<uint8_t> scratch_;
+  bool reportedAtlasFull_ = false;
+};
+
+}  // namespace pt::desktop

@@ -1,0 +1,303 @@
+#include "platform/backend/desktop/UiBatcher.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/backend/desktop/Gl.h"
+#include "platform/backend/desktop/TextRenderer.h"
+#include "platform/log.h"
+
+namespace pt::desktop {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
+layout(location = 5) in vec3 aFill;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out vec4 vShape;
+out vec3 vFill;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vLocal = aLocal;
+  vShape = aShape;
+  vFill = aFill;
+  gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in vec4 vShape;  // half width, half height, corner radius, edge softness (0: no mask)
+in vec3 vFill;   // radial amount, start angle, direction
+uniform sampler2D uTexture;
+out vec4 outColor;
+const float kTau = 6.28318531;
+void main() {
+  vec4 c = texture(uTexture, vUv) * vColor;
+  if (vShape.w > 0.0) {
+    vec2 q = abs(vLocal) - vShape.xy + vShape.z;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+    c.a *= clamp(0.5 - d / vShape.w, 0.0, 1.0);
+  }
+  if (vFill.x < 1.0) {
+    // Angle clockwise on screen from straight up (y grows downwards here).
+    float angle = atan(vLocal.x, -vLocal.y);
+    float swept = mod((angle - vFill.y) * vFill.z, kTau);
+    if (swept > vFill.x * kTau) discard;
+  }
+  outColor = c;
+}
+)";
+
+void PackColor(const Color& c, uint8_t out[4]) {
+  const float v[4] = {c.r, c.g, c.b, c.a};
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(std::clamp(v[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+}  // namespace
+
+UiBatcher::~UiBatcher() { Shutdown(); }
+
+bool UiBatcher::Init() {
+  Shutdown();
+  if (!shader_.Build("ui", kUiVertex, kUiFragment)) return false;
+  screenUniform_ = shader_.Uniform("uScreen");
+  textureUniform_ = shader_.Uniform("uTexture");
+
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ebo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+  const GLsizei stride = sizeof(Vertex);
+  auto attrib = [&](GLuint index, GLint count, GLenum type, GLboolean normalized, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, type, normalized, stride, reinterpret_cast<void*>(offset));
+  };
+  attrib(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x));
+  attrib(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u));
+  attrib(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, rgba));
+  attrib(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, localX));
+  attrib(4, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, halfW));
+  attrib(5, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, fillAmount));
+  glBindVertexArray(0);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  white_ = {tex, 1, 1};
+
+  vertices_.reserve(4096);
+  indices_.reserve(6144);
+  batches_.reserve(256);
+  return true;
+}
+
+void UiBatcher::Shutdown() {
+  if (white_.id) glDeleteTextures(1, &white_.id);
+  white_ = {};
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (ebo_) glDeleteBuffers(1, &ebo_);
+  vao_ = vbo_ = ebo_ = 0;
+  vboBytes_ = eboBytes_ = 0;
+  shader_.Destroy();
+  begun_ = false;
+}
+
+void UiBatcher::Begin(int width, int height) {
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  vertices_.clear();
+  indices_.clear();
+  batches_.clear();
+  begun_ = true;
+}
+
+void UiBatcher::Push(uint32_t texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                     float v1, const Color& top, const Color& bottom, const Shape& shape, float cx, float cy,
+                     float halfW, float halfH) {
+  if (!begun_) {
+    Log::Error("UiBatcher: drawing outside Begin()/End() is dropped");
+    return;
+  }
+  if (texture == 0) texture = white_.id;
+  if (batches_.empty() || batches_.back().texture != texture) {
+    batches_.push_back({texture, static_cast<uint32_t>(indices_.size()), 0});
+  }
+  const uint32_t base = static_cast<uint32_t>(vertices_.size());
+  Vertex v{};
+  v.halfW = halfW;
+  v.halfH = halfH;
+  v.radius = shape.radius;
+  v.softness = shape.softness;
+  v.fillAmount = shape.fillAmount;
+  v.fillStart = shape.fillStart;
+  v.fillDirection = shape.fillDirection;
+  const float xs[4] = {x0, x1, x1, x0};
+  const float ys[4] = {y0, y0, y1, y1};
+  const float us[4] = {u0, u1, u1, u0};
+  const float vs[4] = {v0, v0, v1, v1};
+  uint8_t topRgba[4], bottomRgba[4];
+  PackColor(top, topRgba);
+  PackColor(bottom, bottomRgba);
+  for (int i = 0; i < 4; ++i) {
+    v.x = xs[i];
+    v.y = ys[i];
+    v.u = us[i];
+    v.v = vs[i];
+    v.localX = xs[i] - cx;
+    v.localY = ys[i] - cy;
+    const uint8_t* c = i < 2 ? topRgba : bottomRgba;
+    for (int k = 0; k < 4; ++k) v.rgba[k] = c[k];
+    vertices_.push_back(v);
+  }
+  const uint32_t quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+  indices_.insert(indices_.end(), quad, quad + 6);
+  batches_.back().indexCount += 6;
+}
+
+void UiBatcher::RoundedRectGradient(const UiRect& r, float radius, const Color& top, const Color& bottom,
+                                    float softness) {
+  if (r.width <= 0 || r.height <= 0) return;
+  Shape s;
+  const float halfW = r.width * 0.5f, halfH = r.height * 0.5f;
+  s.radius = std::clamp(radius, 0.0f, std::min(halfW, halfH));
+  s.softness = std::max(softness, 0.01f);
+  // The quad grows past the rect by the fade's outer half so the soft edge is not cut off.
+  const float pad = s.softness * 0.5f + 1.0f;
+  Push(white_.id, r.x - pad, r.y - pad, r.x + r.width + pad, r.y + r.height + pad, 0.5f, 0.5f, 0.5f, 0.5f, top,
+       bottom, s, r.x + halfW, r.y + halfH, halfW, halfH);
+}
+
+void UiBatcher::RoundedRect(const UiRect& r, float radius, const Color& color, float softness) {
+  RoundedRectGradient(r, radius, color, color, softness);
+}
+
+void UiBatcher::Image(const Texture& texture, const UiRect& r, const Color& tint, const UvRect& uv,
+                      float cornerRadius) {
+  if (r.width <= 0 || r.height <= 0) return;
+  Shape s;
+  const float halfW = r.width * 0.5f, halfH = r.height * 0.5f;
+  if (cornerRadius > 0) {
+    s.radius = std::min(cornerRadius, std::min(halfW, halfH));
+    s.softness = 1.0f;
+  }
+  Push(texture.id, r.x, r.y, r.x + r.width, r.y + r.height, uv.u0, uv.v0, uv.u1, uv.v1, tint, tint, s,
+       r.x + halfW, r.y + halfH, halfW, halfH);
+}
+
+void UiBatcher::ImageFilled(const Texture& texture, const UiRect& r, const Color& tint, const Fill& fill,
+                            const UvRect& uv, float cornerRadius) {
+  const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
+  if (r.width <= 0 || r.height <= 0 || amount <= 0.0f) return;
+  float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+  float u0 = uv.u0, v0 = uv.v0, u1 = uv.u1, v1 = uv.v1;
+  Shape s;
+  if (cornerRadius > 0) {
+    s.radius = std::min(cornerRadius, std::min(r.width, r.height) * 0.5f);
+    s.softness = 1.0f;
+  }
+  switch (fill.method) {
+    case FillMethod::Horizontal:
+      if (fill.origin == 1) {
+        x0 = x1 - r.width * amount;
+        u0 = Lerp(u1, u0, amount);
+      } else {
+        x1 = x0 + r.width * amount;
+        u1 = Lerp(u0, u1, amount);
+      }
+      break;
+    case FillMethod::Vertical:
+      if (fill.origin == 1) {
+        y1 = y0 + r.height * amount;
+        v1 = Lerp(v0, v1, amount);
+      } else {
+        y0 = y1 - r.height * amount;
+        v0 = Lerp(v1, v0, amount);
+      }
+      break;
+    case FillMethod::Radial360: {
+      static constexpr float kStart[4] = {kPi, 0.5f * kPi, 0.0f, 1.5f * kPi};  // bottom, right, top, left
+      s.fillAmount = amount;
+      s.fillStart = kStart[std::clamp(fill.origin, 0, 3)];
+      s.fillDirection = fill.clockwise ? 1.0f : -1.0f;
+      break;
+    }
+  }
+  Push(texture.id, x0, y0, x1, y1, u0, v0, u1, v1, tint, tint, s, r.x + r.width * 0.5f, r.y + r.height * 0.5f,
+       r.width * 0.5f, r.height * 0.5f);
+}
+
+void UiBatcher::Quad(uint32_t texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                     float v1, const Color& color) {
+  Push(texture, x0, y0, x1, y1, u0, v0, u1, v1, color, color, Shape{}, (x0 + x1) * 0.5f, (y0 + y1) * 0.5f,
+       (x1 - x0) * 0.5f, (y1 - y0) * 0.5f);
+}
+
+void UiBatcher::Text(std::string_view utf8, const UiRect& r, float size, const Color& color, TextAlign align,
+                     TextVAlign valign, bool wrap) {
+  if (!text_) {
+    Log::Error("UiBatcher: text drawn before SetTextRenderer() is dropped");
+    return;
+  }
+  text_->Draw(*this, utf8, r, size, color, align, valign, wrap);
+}
+
+void UiBatcher::End() {
+  if (!begun_) return;
+  begun_ = false;
+  if (indices_.empty() || !shader_.valid()) return;
+
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const size_t vbytes = vertices_.size() * sizeof(Vertex);
+  if (vbytes > vboBytes_) vboBytes_ = std::max(vbytes, vboBytes_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboBytes_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), vertices_.data());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+  const size_t ibytes = indices_.size() * sizeof(uint32_t);
+  if (ibytes > eboBytes_) eboBytes_ = std::max(ibytes, eboBytes_ * 2);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(eboBytes_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ibytes), indices_.data());
+
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_BLEND);
+  // Colour blends as usual; destination alpha accumulates coverage so read-back frames stay opaque.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  shader_.Use();
+  glUniform2f(screenUniform_, float(width_), float(height_));
+  glUniform1i(textureUniform_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  for (const Batch& b : batches_) {
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
+  }
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+}  // namespace pt::desktop

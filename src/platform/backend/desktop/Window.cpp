@@ -1,0 +1,164 @@
+#include "platform/backend/desktop/Window.h"
+
+#include "platform/backend/desktop/Gl.h"
+#include "platform/log.h"
+
+namespace pt::desktop {
+namespace {
+
+void SetContextAttributes(int msaaSamples) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaaSamples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaaSamples > 0 ? msaaSamples : 0);
+}
+
+}  // namespace
+
+Window::~Window() { Close(); }
+
+bool Window::Fail(std::string message, std::string* error) {
+  Log::Error(message);
+  if (error) *error = std::move(message);
+  Close();
+  return false;
+}
+
+bool Window::Open(const WindowConfig& config, std::string* error) {
+  Close();
+  if (config.width <= 0 || config.height <= 0) {
+    return Fail("Window: size " + std::to_string(config.width) + "x" + std::to_string(config.height) +
+                    " is not a window size",
+                error);
+  }
+  // Video is ref-counted by SDL, so audio and input can init their own subsystems beside us.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return Fail(std::string("Window: no display to open a window on (") + SDL_GetError() +
+                    "); run inside a desktop session or under xvfb-run, or use --headless",
+                error);
+  }
+  videoInit_ = true;
+  // With no X11 or Wayland display SDL quietly settles for its invisible offscreen driver; a
+  // game window nobody can see is worse than a clear failure, unless someone asked for it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(requested && SDL_strstr(requested, driver))) {
+    return Fail(std::string("Window: no display to open a window on (SDL found only its ") + driver +
+                    " driver); run inside a desktop session or under xvfb-run, or use --headless",
+                error);
+  }
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+
+  SetContextAttributes(config.msaaSamples);
+  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             config.width, config.height, flags);
+  if (!window_ && config.msaaSamples > 0) {
+    Log::Trace("Window: multisampling refused, opening without it");
+    SetContextAttributes(0);
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config.width, config.height, flags);
+  }
+  if (!window_) return Fail(std::string("Window: cannot create the window: ") + SDL_GetError(), error);
+
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    return Fail(std::string("Window: no OpenGL 3.3 core context on this display: ") + SDL_GetError(),
+                error);
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+
+  swapInterval_ = 0;
+  if (config.vsync) {
+    // Adaptive vsync first (tears rather than halving the rate on a late frame), then plain.
+    if (SDL_GL_SetSwapInterval(-1) == 0) {
+      swapInterval_ = -1;
+    } else if (SDL_GL_SetSwapInterval(1) == 0) {
+      swapInterval_ = 1;
+    } else {
+      Log::Trace(std::string("Window: vsync unavailable, frames are paced by the game: ") + SDL_GetError());
+      SDL_GL_SetSwapInterval(0);
+    }
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
+
+  const GLubyte* renderer = glGetString(GL_RENDERER);
+  glRenderer_ = renderer ? reinterpret_cast<const char*>(renderer) : "unknown";
+  fullscreen_ = config.fullscreen;
+  quitRequested_ = false;
+  RefreshSizes();
+  Log::Trace("Window: " + std::to_string(width_) + "x" + std::to_string(height_) + " (" +
+             std::to_string(drawableWidth_) + "x" + std::to_string(drawableHeight_) + " px) on " +
+             glRenderer_);
+  return true;
+}
+
+void Window::Close() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  context_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoInit_ = false;
+  width_ = height_ = drawableWidth_ = drawableHeight_ = 0;
+}
+
+void Window::Track(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) quitRequested_ = true;
+  if (event.type != SDL_WINDOWEVENT || !window_ || event.window.windowID != SDL_GetWindowID(window_)) return;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      RefreshSizes();
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      quitRequested_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::RefreshSizes() {
+  if (!window_) return;
+  SDL_GetWindowSize(window_, &width_, &height_);
+  SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+}
+
+void Window::SwapBuffers() {
+  if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void Window::MakeCurrent() {
+  if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+void Window::SetFullscreen(bool on) {
+  if (!window_ || on == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Error(std::string("Window: cannot switch fullscreen: ") + SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  RefreshSizes();
+}
+
+void Window::SetTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+}  // namespace pt::desktop
