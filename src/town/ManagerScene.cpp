@@ -60,6 +60,9 @@ void ManagerScene::Spawn() {
     if (!tpl || !tpl->root()) continue;
     const GameObject& original = *tpl->root();
     if (Store::GetInt(original.name() + "selected") != 1) continue;
+    // The street characters, the pet and the race find the avatar by this tag alone.
+    if (!original.CompareTag("Player"))
+      Log::Error("ManagerScene: character template '" + tpl->path() + "' is not tagged \"Player\"");
     // Every selected character appears; the last one in the list is the one the hub steers.
     GameObject* made = scene.Instantiate(original, at, original.transform().rotation());
     Player = made;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/physics.h"
 #include "platform/ui.h"
 #include "progress/CoinsManager.h"
 #include "town/town_fixture.h"
@@ -52,6 +53,30 @@ TEST_F(town_ManagerScene, SpawnsAtTheRecordedPlaceOrTheDefault) {
     EXPECT_TRUE(hub->Player->CompareTag("Player"));
     ExpectAt(hub->spawnedPet(), spot + Vector3(2, 0, 0));
     EXPECT_EQ(Errors(), 0);
+  }
+}
+
+// Every spawn spot, the pet's included, leaves room for a child-sized capsule: nobody appears
+// inside a house, a fence or a tree.
+TEST_F(town_ManagerScene, SpawnSpotsAreClearOfEverySolidThing) {
+  OpenTown({});
+  Frames(2);
+  std::vector<Collider*> solid;
+  for (Collider* c : Runtime::scene().FindObjectsOfType<Collider>())
+    if (!c->isTrigger && c->gameObject().name() != "Ground") solid.push_back(c);
+  ASSERT_GT(solid.size(), 50u) << "houses, fences, hedges, trees and stands are solid";
+  for (const char* point : {"SpawnPoints/CityCenter", "SpawnPoints/RaceStart", "SpawnPoints/SchoolGate",
+                            "SpawnPoints/DanceFloor"}) {
+    for (const Vector3 spot : {At(point), At(point) + Vector3(2, 0, 0)}) {
+      for (Collider* c : solid) {
+        Vector3 centre, extents;
+        ASSERT_TRUE(c->GetWorldBounds(centre, extents));
+        const bool overlaps = std::fabs(spot.x - centre.x) < extents.x + 0.5f &&
+                              std::fabs(spot.z - centre.z) < extents.z + 0.5f && centre.y - extents.y < 2.0f &&
+                              centre.y + extents.y > 0.3f;
+        EXPECT_FALSE(overlaps) << point << " (" << spot.x << ", " << spot.z << ") is inside " << c->gameObject().Path();
+      }
+    }
   }
 }
 
