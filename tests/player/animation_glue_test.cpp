@@ -9,7 +9,7 @@
 namespace pt {
 namespace {
 
-class AnimationGlueTest : public PlayerWorld {
+class player_AnimationGlue : public PlayerWorld {
  protected:
   void SetUp() override {
     PlayerWorld::SetUp();
@@ -21,7 +21,7 @@ class AnimationGlueTest : public PlayerWorld {
   }
 };
 
-TEST_F(AnimationGlueTest, TheGraphSeesMeasuredSpeedsAndTheGroundedFlag) {
+TEST_F(player_AnimationGlue, TheGraphSeesMeasuredSpeedsAndTheGroundedFlag) {
   Character* c = MakeCharacter({0, 0, 0});
   scene.Awaken();
   Settle(c);
@@ -50,7 +50,7 @@ TEST_F(AnimationGlueTest, TheGraphSeesMeasuredSpeedsAndTheGroundedFlag) {
   EXPECT_GT(a->GetFloat("HorizontalSpeed"), 2);
 }
 
-TEST_F(AnimationGlueTest, AfterAFullIdleOneOfTwoVariationsPlaysAndBothComeUp) {
+TEST_F(player_AnimationGlue, AfterAFullIdleOneOfTwoVariationsPlaysAndBothComeUp) {
   Character* c = MakeCharacter({0, 0, 0});
   scene.Awaken();
   Settle(c);
@@ -73,7 +73,7 @@ TEST_F(AnimationGlueTest, AfterAFullIdleOneOfTwoVariationsPlaysAndBothComeUp) {
   EXPECT_EQ(seen, (std::set<std::string>{"IdleThinking", "IdleRejected"}));
 }
 
-TEST_F(AnimationGlueTest, LeavingIdleBeforeItsEndFiresNoVariation) {
+TEST_F(player_AnimationGlue, LeavingIdleBeforeItsEndFiresNoVariation) {
   Character* c = MakeCharacter({0, 0, 0});
   scene.Awaken();
   Settle(c);
@@ -87,7 +87,7 @@ TEST_F(AnimationGlueTest, LeavingIdleBeforeItsEndFiresNoVariation) {
   EXPECT_FALSE(a->GetBool("IdleRejected"));
 }
 
-TEST_F(AnimationGlueTest, IdleBehaviourBuildsItsListOnceAndResetsItsPickOnExit) {
+TEST_F(player_AnimationGlue, IdleBehaviourBuildsItsListOnceAndResetsItsPickOnExit) {
   GameObject* o = scene.CreateObject("Probe");
   Animator* a = o->AddComponent<Animator>();
   a->controller = Resources::LoadAnimationGraph("Animations/player.json");
@@ -115,7 +115,7 @@ TEST_F(AnimationGlueTest, IdleBehaviourBuildsItsListOnceAndResetsItsPickOnExit) 
   EXPECT_EQ(picks, (std::set<int>{1, 2, 3}));
 }
 
-TEST_F(AnimationGlueTest, SlowMotionTogglesTheTimeScaleAndSlowsTheWholeGame) {
+TEST_F(player_AnimationGlue, SlowMotionTogglesTheTimeScaleAndSlowsTheWholeGame) {
   GameObject* o = scene.CreateObject("Game");
   auto* gc = o->AddComponent<GameController>();
   gc->targetFrameRate = 30;

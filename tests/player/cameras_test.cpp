@@ -12,7 +12,7 @@
 namespace pt {
 namespace {
 
-class RigTest : public PlayerWorld {
+class player_Rig : public PlayerWorld {
  protected:
   // Rig at `at`; the pivot at head height; the camera behind it.
   CameraController* MakeRig(Vector3 at, GameObject* target) {
@@ -36,7 +36,7 @@ class RigTest : public PlayerWorld {
   }
 };
 
-TEST_F(RigTest, WithSmoothTimeZeroTheRigStaysOnTheMovingTarget) {
+TEST_F(player_Rig, WithSmoothTimeZeroTheRigStaysOnTheMovingTarget) {
   GameObject* target = Mover({4, 0, 2});
   CameraController* cc = MakeRig({0, 0, 0}, target);
   scene.Awaken();
@@ -56,7 +56,7 @@ TEST_F(RigTest, WithSmoothTimeZeroTheRigStaysOnTheMovingTarget) {
   EXPECT_LT(Vector3::Distance(cc->rig()->position(), target->transform().position()), 0.05f);
 }
 
-TEST_F(RigTest, TheRigCarriesTheHeadingAndThePivotTheTiltWithinTheLimits) {
+TEST_F(player_Rig, TheRigCarriesTheHeadingAndThePivotTheTiltWithinTheLimits) {
   CameraController* cc = MakeRig({0, 0, 0}, Mover({0, 0, 0}));
   cc->rotationSmoothing = 0;
   scene.Awaken();
@@ -81,7 +81,7 @@ TEST_F(RigTest, TheRigCarriesTheHeadingAndThePivotTheTiltWithinTheLimits) {
   EXPECT_LT(y, 90 - 1);
 }
 
-TEST_F(RigTest, WithoutATargetTheRigStaysWhereTheScenePutItButTheAnglesStillAdvance) {
+TEST_F(player_Rig, WithoutATargetTheRigStaysWhereTheScenePutItButTheAnglesStillAdvance) {
   CameraController* cc = MakeRig({1, 2, 3}, nullptr);
   scene.Awaken();
   const Quaternion pivot = cc->pivot()->localRotation();
@@ -93,7 +93,7 @@ TEST_F(RigTest, WithoutATargetTheRigStaysWhereTheScenePutItButTheAnglesStillAdva
   EXPECT_FLOAT_EQ(PlayerInput::lookAngle, 30);
 }
 
-TEST_F(RigTest, ATargetTagFindsTheSpawnedAvatarAndTheRigAndCharacterBothTurnTheAngles) {
+TEST_F(player_Rig, ATargetTagFindsTheSpawnedAvatarAndTheRigAndCharacterBothTurnTheAngles) {
   Floor();
   Character* avatar = MakeCharacter({5, 0, 5});
   CameraController* cc = MakeRig({0, 0, 0}, nullptr);
@@ -126,7 +126,7 @@ TEST_F(RigTest, ATargetTagFindsTheSpawnedAvatarAndTheRigAndCharacterBothTurnTheA
   EXPECT_EQ(cc->target, nullptr);
 }
 
-class ViewTest : public PlayerWorld {
+class player_View : public PlayerWorld {
  protected:
   void SetUp() override {
     PlayerWorld::SetUp();
@@ -151,7 +151,7 @@ class ViewTest : public PlayerWorld {
   CameraManager* views = nullptr;
 };
 
-TEST_F(ViewTest, SwitchesLandAtOnceAfterTheFirstSecondAndAnyOtherValueFreezes) {
+TEST_F(player_View, SwitchesLandAtOnceAfterTheFirstSecondAndAnyOtherValueFreezes) {
   Frames(30);  // half a second in: half way from the face pose to the normal one
   EXPECT_NEAR(cam->fieldOfView, 15 + 32 * 0.5f, 0.5f);
   Frames(40);
@@ -177,7 +177,9 @@ TEST_F(ViewTest, SwitchesLandAtOnceAfterTheFirstSecondAndAnyOtherValueFreezes) {
   EXPECT_TRUE(eye->transform().rotation() == normal->transform().rotation());
 }
 
-TEST_F(PlayerWorld, TurntableTurnsByTenPerPressAndWithTheDrag) {
+using player_Turntable = PlayerWorld;
+
+TEST_F(player_Turntable, TurntableTurnsByTenPerPressAndWithTheDrag) {
   GameObject* model = scene.CreateObject("Model");
   GameObject* holder = scene.CreateObject("Turntable");
   auto* table = holder->AddComponent<rotation>();
@@ -200,7 +202,7 @@ TEST_F(PlayerWorld, TurntableTurnsByTenPerPressAndWithTheDrag) {
   EXPECT_TRUE(model->transform().localRotation() == Quaternion::Euler(0, 0, 90) * Quaternion::Euler(0, 10, 0));
 }
 
-class OrbitTest : public PlayerWorld {
+class player_Orbit : public PlayerWorld {
  protected:
   void TearDown() override {
     VirtualCamera::SetInputAxisFunction(nullptr);
@@ -208,7 +210,7 @@ class OrbitTest : public PlayerWorld {
   }
 };
 
-TEST_F(OrbitTest, CineCameraAnswersTheOrbitCamerasAxesFromTouchOnlyWhileAFingerIsDown) {
+TEST_F(player_Orbit, CineCameraAnswersTheOrbitCamerasAxesFromTouchOnlyWhileAFingerIsDown) {
   GameObject* followed = scene.CreateObject("Followed");
   GameObject* eye = scene.CreateObject("Orbit");
   auto* orbit = eye->AddComponent<OrbitCamera>();
@@ -250,7 +252,7 @@ TEST_F(OrbitTest, CineCameraAnswersTheOrbitCamerasAxesFromTouchOnlyWhileAFingerI
   EXPECT_FLOAT_EQ(VirtualCamera::GetInputAxis("Mouse X"), 0.9f);  // the default: the library's axis
 }
 
-TEST_F(OrbitTest, TheOrbitCameraCirclesItsTargetWithinItsPitchLimits) {
+TEST_F(player_Orbit, TheOrbitCameraCirclesItsTargetWithinItsPitchLimits) {
   GameObject* followed = scene.CreateObject("Followed");
   followed->transform().setPosition({2, 0, 3});
   GameObject* eye = scene.CreateObject("Orbit");

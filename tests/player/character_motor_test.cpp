@@ -7,7 +7,7 @@
 namespace pt {
 namespace {
 
-class MotorTest : public PlayerWorld {
+class player_Motor : public PlayerWorld {
  protected:
   void SetUp() override {
     PlayerWorld::SetUp();
@@ -19,7 +19,7 @@ class MotorTest : public PlayerWorld {
   }
 };
 
-TEST_F(MotorTest, StickValuesPickTheSpeedBandOfTheGait) {
+TEST_F(player_Motor, StickValuesPickTheSpeedBandOfTheGait) {
   enum Gait { Jog, Walk, Sprint };
   struct Case {
     Gait gait;
@@ -54,7 +54,7 @@ TEST_F(MotorTest, StickValuesPickTheSpeedBandOfTheGait) {
   }
 }
 
-TEST_F(MotorTest, SpeedRampsUpThenSlowsAlongTheLastDirectionAndStopsBelowOneTenth) {
+TEST_F(player_Motor, SpeedRampsUpThenSlowsAlongTheLastDirectionAndStopsBelowOneTenth) {
   Character* c = MakeCharacter({0, 0, 0});
   scene.Awaken();
   Settle(c);
@@ -86,7 +86,7 @@ TEST_F(MotorTest, SpeedRampsUpThenSlowsAlongTheLastDirectionAndStopsBelowOneTent
   EXPECT_FLOAT_EQ(c->MoveVector().x, 1);
 }
 
-TEST_F(MotorTest, OnTheGroundTheVerticalSpeedIsTheGroundHoldEveryFrame) {
+TEST_F(player_Motor, OnTheGroundTheVerticalSpeedIsTheGroundHoldEveryFrame) {
   Character* c = MakeCharacter({0, 0, 0});
   scene.Awaken();
   Settle(c);
@@ -100,7 +100,7 @@ TEST_F(MotorTest, OnTheGroundTheVerticalSpeedIsTheGroundHoldEveryFrame) {
   EXPECT_NEAR(c->transform().position().y, 0, 0.1f);
 }
 
-TEST_F(MotorTest, AFallNeverExceedsTheFallLimit) {
+TEST_F(player_Motor, AFallNeverExceedsTheFallLimit) {
   Character* c = MakeCharacter({500, 400, 0});  // far off the floor
   scene.Awaken();
   float lowest = 0;
@@ -114,7 +114,7 @@ TEST_F(MotorTest, AFallNeverExceedsTheFallLimit) {
   EXPECT_EQ(c->CurrentState(), CharacterStateBase::IN_AIR_STATE);
 }
 
-TEST_F(MotorTest, WalkingOffALedgeStartsTheFallFromRest) {
+TEST_F(player_Motor, WalkingOffALedgeStartsTheFallFromRest) {
   scene.Unload();
   Box("Ledge", {0, -0.5f, 0}, {4, 1, 4});  // ends at z = 2, nothing below
   Character* c = MakeCharacter({0, 0, 0});
@@ -128,7 +128,7 @@ TEST_F(MotorTest, WalkingOffALedgeStartsTheFallFromRest) {
   EXPECT_NEAR(c->CurrentVerticalSpeed(), -27 * kFrame, 1e-3f);
 }
 
-TEST_F(MotorTest, JumpRisesLandsAndCannotJumpAgainInTheAir) {
+TEST_F(player_Motor, JumpRisesLandsAndCannotJumpAgainInTheAir) {
   Character* c = MakeCharacter({0, 0, 0});
   scene.Awaken();
   Settle(c);
@@ -153,7 +153,7 @@ TEST_F(MotorTest, JumpRisesLandsAndCannotJumpAgainInTheAir) {
   EXPECT_NEAR(peak, 10 * 10 / (2 * 27.0f), 0.25f);  // v² / 2g
 }
 
-TEST_F(MotorTest, ACeilingEndsTheRiseAtOnce) {
+TEST_F(player_Motor, ACeilingEndsTheRiseAtOnce) {
   // Head at 1.6; the ceiling's underside at 1.9.
   Box("Ceiling", {0, 2.4f, 0}, {4, 1, 4});
   Character* c = MakeCharacter({0, 0, 0});
@@ -168,7 +168,7 @@ TEST_F(MotorTest, ACeilingEndsTheRiseAtOnce) {
   EXPECT_LE(c->transform().position().y + 1.6f, 1.9f + 1e-3f);
 }
 
-TEST_F(MotorTest, SprintIsReadOnlyOnTheGroundAndLettingGoJogsEvenAfterWalking) {
+TEST_F(player_Motor, SprintIsReadOnlyOnTheGroundAndLettingGoJogsEvenAfterWalking) {
   Character* c = MakeCharacter({0, 0, 0});
   scene.Awaken();
   Settle(c);
@@ -192,7 +192,7 @@ TEST_F(MotorTest, SprintIsReadOnlyOnTheGroundAndLettingGoJogsEvenAfterWalking) {
   EXPECT_FLOAT_EQ(c->maxHorizontalSpeed(), 4);
 }
 
-TEST_F(MotorTest, GaitPropertiesFollowTheirRules) {
+TEST_F(player_Motor, GaitPropertiesFollowTheirRules) {
   Character* c = MakeCharacter({0, 0, 0});
   scene.Awaken();
   EXPECT_TRUE(c->IsJogging());
@@ -216,7 +216,7 @@ TEST_F(MotorTest, GaitPropertiesFollowTheirRules) {
   EXPECT_FLOAT_EQ(c->MoveVector().z, 0.001f);
 }
 
-TEST_F(MotorTest, FacingModesExcludeEachOtherOnlyThroughTheirSetters) {
+TEST_F(player_Motor, FacingModesExcludeEachOtherOnlyThroughTheirSetters) {
   Character* c = MakeCharacter({0, 0, 0});
   scene.Awaken();
   RotationSettings& r = c->RotationSettings();
@@ -235,7 +235,7 @@ TEST_F(MotorTest, FacingModesExcludeEachOtherOnlyThroughTheirSetters) {
   EXPECT_NEAR(PlayerInput::lookAngle, 60, 1e-3f);
 }
 
-TEST_F(MotorTest, AWallStopsTheCapsule) {
+TEST_F(player_Motor, AWallStopsTheCapsule) {
   Box("Wall", {0, 1, 3}, {6, 2, 0.5f});  // its near face at z = 2.75
   Character* c = MakeCharacter({0, 0, 0});
   scene.Awaken();

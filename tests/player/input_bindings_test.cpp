@@ -10,7 +10,7 @@
 namespace pt {
 namespace {
 
-class BindingsTest : public ::testing::Test {
+class player_InputBindings : public ::testing::Test {
  protected:
   void SetUp() override {
     InputFeed::Reset();
@@ -34,7 +34,7 @@ class BindingsTest : public ::testing::Test {
   InputBindings bindings;
 };
 
-TEST_F(BindingsTest, KeysDriveTheMovementAxesAsTheSumOfWhatIsHeld) {
+TEST_F(player_InputBindings, KeysDriveTheMovementAxesAsTheSumOfWhatIsHeld) {
   struct Step {
     const char* key;
     bool down;
@@ -60,7 +60,7 @@ TEST_F(BindingsTest, KeysDriveTheMovementAxesAsTheSumOfWhatIsHeld) {
   EXPECT_FLOAT_EQ(CrossInput::GetAxis("Vertical"), 0.3f);
 }
 
-TEST_F(BindingsTest, ButtonsArePressedOnceAndReleasedWhenTheLastSourceLetsGo) {
+TEST_F(player_InputBindings, ButtonsArePressedOnceAndReleasedWhenTheLastSourceLetsGo) {
   bindings.OnKey("space", true);
   Frame();
   EXPECT_TRUE(CrossInput::GetButtonDown("Jump"));
@@ -87,7 +87,7 @@ TEST_F(BindingsTest, ButtonsArePressedOnceAndReleasedWhenTheLastSourceLetsGo) {
   }
 }
 
-TEST_F(BindingsTest, DragsLookForOneFrameAndSticksHoldWithADeadZone) {
+TEST_F(player_InputBindings, DragsLookForOneFrameAndSticksHoldWithADeadZone) {
   bindings.OnPointerDrag(30, -10);
   Frame();
   EXPECT_FLOAT_EQ(CrossInput::GetAxis("Mouse X"), 3);
@@ -138,7 +138,7 @@ TEST_F(BindingsTest, DragsLookForOneFrameAndSticksHoldWithADeadZone) {
   EXPECT_FLOAT_EQ(CrossInput::GetAxis("Vertical"), 0);
 }
 
-TEST_F(BindingsTest, ABadFileIsNamedWithItsEntryAndTheOldMappingsStay) {
+TEST_F(player_InputBindings, ABadFileIsNamedWithItsEntryAndTheOldMappingsStay) {
   struct Case {
     const char* json;
     const char* reason;

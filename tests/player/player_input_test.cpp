@@ -11,7 +11,7 @@
 namespace pt {
 namespace {
 
-class PlayerInputTest : public ::testing::Test {
+class player_Input : public ::testing::Test {
  protected:
   void SetUp() override {
     InputFeed::Reset();
@@ -30,7 +30,7 @@ class PlayerInputTest : public ::testing::Test {
   Scene scene{"input"};
 };
 
-TEST_F(PlayerInputTest, MovementIsRelativeToTheCamerasLevelHeadingAndNeverLongerThanOne) {
+TEST_F(player_Input, MovementIsRelativeToTheCamerasLevelHeadingAndNeverLongerThanOne) {
   CrossInput::SetAxis("Horizontal", 1);
   CrossInput::SetAxis("Vertical", 1);
   Vector3 m = PlayerInput::GetMovementInput(nullptr);
@@ -58,7 +58,7 @@ TEST_F(PlayerInputTest, MovementIsRelativeToTheCamerasLevelHeadingAndNeverLonger
   EXPECT_NEAR(m.z, 0, 1e-4f);
 }
 
-TEST_F(PlayerInputTest, HeadingWrapsWithTheSignOfItsSumAndTiltKeepsItsLimits) {
+TEST_F(player_Input, HeadingWrapsWithTheSignOfItsSumAndTiltKeepsItsLimits) {
   struct Case {
     float start, mouseX, heading;
   };
@@ -93,7 +93,7 @@ TEST_F(PlayerInputTest, HeadingWrapsWithTheSignOfItsSumAndTiltKeepsItsLimits) {
   EXPECT_GT(f.x, 0.8f);
 }
 
-TEST_F(PlayerInputTest, EveryCallAdvancesTheSharedAngles) {
+TEST_F(player_Input, EveryCallAdvancesTheSharedAngles) {
   CrossInput::SetAxis("Mouse X", 1);
   const Quaternion first = PlayerInput::GetMouseRotationInput(3, -75, 45);
   const Quaternion second = PlayerInput::GetMouseRotationInput(3, -75, 45);
@@ -102,7 +102,7 @@ TEST_F(PlayerInputTest, EveryCallAdvancesTheSharedAngles) {
   EXPECT_NEAR(second.eulerAngles().y, 6, 1e-3f);
 }
 
-TEST(MathfExtensionsTest, ClampAngleFoldsFirstAndTheSpeedHelpersNeverOvershoot) {
+TEST(player_MathfExtensions, ClampAngleFoldsFirstAndTheSpeedHelpersNeverOvershoot) {
   EXPECT_FLOAT_EQ(MathfExtensions::ClampAngle(-400, -75, 45), -40);
   EXPECT_FLOAT_EQ(MathfExtensions::ClampAngle(400, -75, 45), 40);
   EXPECT_FLOAT_EQ(MathfExtensions::ClampAngle(100, -75, 45), 45);

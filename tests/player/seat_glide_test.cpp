@@ -6,7 +6,7 @@ namespace {
 
 using Position = Character::CharacterPosition;
 
-class SeatTest : public PlayerWorld {
+class player_Seat : public PlayerWorld {
  protected:
   void SetUp() override {
     PlayerWorld::SetUp();
@@ -28,7 +28,7 @@ class SeatTest : public PlayerWorld {
   Character* c = nullptr;
 };
 
-TEST_F(SeatTest, SittingDownEasesIntoTheSeatWithoutInputOrGravity) {
+TEST_F(player_Seat, SittingDownEasesIntoTheSeatWithoutInputOrGravity) {
   CrossInput::SetAxis("Vertical", 1);  // ignored while gliding
   c->SitStart();
   EXPECT_EQ(c->characterPosition(), Position::sitDawn);
@@ -48,7 +48,7 @@ TEST_F(SeatTest, SittingDownEasesIntoTheSeatWithoutInputOrGravity) {
   EXPECT_EQ(c->animator()->GetCurrentStateName(0), "Sitting");
 }
 
-TEST_F(SeatTest, GettingUpReturnsToNormalOneSecondOfGameTimeLaterEvenIfSatDownAgain) {
+TEST_F(player_Seat, GettingUpReturnsToNormalOneSecondOfGameTimeLaterEvenIfSatDownAgain) {
   c->SitStart();
   Frames(30);
   c->SitStop();
@@ -65,7 +65,7 @@ TEST_F(SeatTest, GettingUpReturnsToNormalOneSecondOfGameTimeLaterEvenIfSatDownAg
   EXPECT_NEAR(FramesUntil([&] { return c->characterPosition() == Position::normal; }, 600), 300, 2);
 }
 
-TEST_F(SeatTest, HoldingOSitsAndHoldingPGetsUp) {
+TEST_F(player_Seat, HoldingOSitsAndHoldingPGetsUp) {
   InputFeed::KeyDown("o");
   Frames(3);
   EXPECT_EQ(c->characterPosition(), Position::sitDawn);
@@ -91,7 +91,7 @@ TEST_F(SeatTest, HoldingOSitsAndHoldingPGetsUp) {
   }
 }
 
-TEST_F(SeatTest, WithStartmoveOffNothingMovesAndTheKeysDoNothing) {
+TEST_F(player_Seat, WithStartmoveOffNothingMovesAndTheKeysDoNothing) {
   c->Startmove = false;
   const Vector3 p = c->transform().position();
   CrossInput::SetAxis("Vertical", 1);
@@ -107,7 +107,7 @@ TEST_F(SeatTest, WithStartmoveOffNothingMovesAndTheKeysDoNothing) {
   EXPECT_GT(c->transform().position().z, p.z + 0.5f);
 }
 
-TEST_F(SeatTest, AGlideWithoutASeatPoseStaysPutWithOneErrorLine) {
+TEST_F(player_Seat, AGlideWithoutASeatPoseStaysPutWithOneErrorLine) {
   c->setPosition1 = nullptr;
   const Vector3 p = c->transform().position();
   c->SitStart();
