@@ -1,0 +1,38 @@
+#include "progress/UnlockTestItem.h"
+
+#include "platform/data.h"
+#include "platform/log.h"
+#include "progress/MenuManager.h"
+
+namespace pt {
+
+void UnlockTestItem::Tap() {
+  if (owned && owned->activeSelf()) {
+    Log::Trace("UnlockTestItem '" + gameObject().name() + "': already owned");
+    return;
+  }
+  MenuManager* desk = MenuManager::Instance;
+  if (!desk) {
+    Log::Error("UnlockTestItem '" + gameObject().name() + "': there is no MenuManager to sell it");
+    return;
+  }
+  desk->GetItem(price);
+  MenuManager::buySystem.Add(Handler::Bind(this, &UnlockTestItem::Unlock));
+}
+
+void UnlockTestItem::Unlock() {
+  ++unlocks_;
+  Log::Trace("UnlockTestItem '" + gameObject().name() + "': unlocked");
+  if (owned) owned->SetActive(true);
+}
+
+void UnlockTestItem::OnDestroy() { MenuManager::buySystem.RemoveObject(this); }
+
+PT_COMPONENT(UnlockTestItem) {
+  t.field("price", &UnlockTestItem::price);
+  t.field("owned", &UnlockTestItem::owned);
+  t.op("Tap", &UnlockTestItem::Tap);
+  t.op("Unlock", &UnlockTestItem::Unlock);
+}
+
+}  // namespace pt
