@@ -22,6 +22,7 @@ void Character::Awake() {
 
 void Character::Start() {
   if (!camera_ && useMainCamera) camera_ = pt::Camera::main();
+  position_ = transform().position();
 }
 
 // ---- Properties -----------------------------------------------------------------------------
@@ -136,6 +137,11 @@ Routine Character::Wait(float waitTime) {
 // ---- Frame ----------------------------------------------------------------------------------
 
 void Character::Update() {
+  Step();
+  position_ = transform().position();
+}
+
+void Character::Step() {
   if (!Startmove) return;
   switch (characterPosition_) {
     case CharacterPosition::sitDawn:
@@ -248,6 +254,7 @@ void Character::Describe(TypeBuilder<Character>& t) {
   t.field("isWalking", &Character::isWalking_);
   t.field("isJogging", &Character::isJogging_);
   t.field("isSprinting", &Character::isSprinting_);
+  t.field("position", &Character::position_);
   t.op("Jump", &Character::Jump);
   t.op("ToggleWalk", &Character::ToggleWalk);
   t.op("SitStart", &Character::SitStart);

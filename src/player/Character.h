@@ -129,6 +129,8 @@ class Character : public Component {
   float CurrentVerticalSpeed() const { return currentVerticalSpeed_; }
   void CurrentVerticalSpeed(float v) { currentVerticalSpeed_ = v; }
   Animator* animator() const { return animator_; }
+  // Where the character stood at the end of its latest frame step; scripts read it as a field.
+  Vector3 position() const { return position_; }
 
   // --- Operations. ---
   void Jump();
@@ -145,6 +147,7 @@ class Character : public Component {
   static void Describe(TypeBuilder<Character>& t);
 
  private:
+  void Step();
   void UpdateHorizontalSpeed();
   void ApplyMotion();
   bool AlignRotationWithControlRotationY();
@@ -169,6 +172,7 @@ class Character : public Component {
   float currentHorizontalSpeed_ = 0;
   float currentVerticalSpeed_ = 0;
   ICharacterState* currentState_ = nullptr;
+  Vector3 position_;
   bool seatWarned_ = false;
 };
 
