@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <string_view>
 
 #include "platform/log.h"
@@ -85,20 +86,35 @@ void CoinsManager::StarAnimate(int amount) { Fly(starQueue_, targetPositionStar,
 void CoinsManager::AddCoins(Vector3 /*collectedCoinPosition*/, int amount) { StarAnimate(amount); }
 
 void CoinsManager::Fly(Queue& queue, GameObject* target, int amount, bool coin) {
+  if (amount <= 0 || queue.empty()) return;
   // A request beyond the idle part of the pool is cut, never kept for later.
-  const Vector3 from = canvas ? canvas->transform().position() : transform().position();
+  Transform& layer = canvas ? canvas->transform() : transform();
+  const Vector3 from = layer.position();
   const Vector3 to = target ? target->transform().position() : from;
+  // The pooled objects sit under the layer, so the flight runs in its space: one inverse for
+  // the whole request instead of one per object per frame.
+  const Matrix4 toLocal = layer.worldToLocalMatrix();
+  const Vector3 localTo = toLocal.MultiplyPoint(to);
   for (int i = 0; i < amount && !queue.empty(); ++i) {
     GameObject* o = queue.Pop();
     if (!o) break;
     o->SetActive(true);
-    o->transform().setPosition(from + Vector3(Random::Range(-spread, spread), 0, 0));
+    const Vector3 start = from + Vector3(Random::Range(-spread, spread), 0, 0);
     const float duration = Random::Range(minAnimDuration, maxAnimDuration);
     ++inFlight_;
+    // Two captures fit the callback's inline storage; a third would put every flight on the heap.
+    std::function<void()> done;
     if (coin)
-      Tween::Move(*o, to, duration, easeType, [this, o] { Arrived(o, true); });
+      done = [this, o] { Arrived(o, true); };
     else
-      Tween::Move(*o, to, duration, easeType, [this, o] { Arrived(o, false); });
+      done = [this, o] { Arrived(o, false); };
+    if (o->transform().parent() == &layer) {
+      o->transform().setLocalPosition(toLocal.MultiplyPoint(start));
+      Tween::MoveLocal(*o, localTo, duration, easeType, std::move(done));
+    } else {
+      o->transform().setPosition(start);
+      Tween::Move(*o, to, duration, easeType, std::move(done));
+    }
   }
 }
 

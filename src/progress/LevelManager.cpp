@@ -122,9 +122,12 @@ Routine LevelManager::WaitAndPrint(float waitTime, bool unlocked) {
   co_await WaitForSeconds(waitTime);
   InitLevel();
   if (unlocked) showPopUP(level - 1);
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, Time::time());
-  Log::Trace("WaitAndPrint " + std::string(buf, r.ptr));
+  // Written into a local buffer: the line needs no heap of its own.
+  static constexpr std::string_view kPrefix = "WaitAndPrint ";
+  char buf[48];
+  kPrefix.copy(buf, kPrefix.size());
+  const auto r = std::to_chars(buf + kPrefix.size(), buf + sizeof buf, Time::time());
+  Log::Trace(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
 }
 
 void LevelManager::showPopUP(int lvl) {
