@@ -24,6 +24,7 @@ void UnlockTestItem::Unlock() {
   ++unlocks_;
   Log::Trace("UnlockTestItem '" + gameObject().name() + "': unlocked");
   if (owned) owned->SetActive(true);
+  if (lockMarker) lockMarker->SetActive(false);
 }
 
 void UnlockTestItem::OnDestroy() { MenuManager::buySystem.RemoveObject(this); }
@@ -31,6 +32,7 @@ void UnlockTestItem::OnDestroy() { MenuManager::buySystem.RemoveObject(this); }
 PT_COMPONENT(UnlockTestItem) {
   t.field("price", &UnlockTestItem::price);
   t.field("owned", &UnlockTestItem::owned);
+  t.field("lockMarker", &UnlockTestItem::lockMarker);
   t.op("Tap", &UnlockTestItem::Tap);
   t.op("Unlock", &UnlockTestItem::Unlock);
 }
