@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "platform/log.h"
 #include "platform/store.h"
@@ -362,9 +363,21 @@ void GameObject::SetActive(bool active) {
 void GameObject::UpdateActiveState(bool wasActive) {
   const bool nowActive = activeInHierarchy();
   if (nowActive == wasActive || !scene_->running() || scene_->building_) return;
-  // Walk the part of the tree whose visibility follows this object, in scene order.
-  std::vector<GameObject*> stack{this};
-  std::vector<GameObject*> order;
+  // Walk the part of the tree whose visibility follows this object, in scene order. The buffers
+  // are reused per nesting depth (a callback may show or hide other objects), so showing and
+  // hiding in steady state never reaches the heap.
+  // A deque: growing it for a deeper call keeps the outer calls' buffers where they are.
+  static std::deque<std::pair<std::vector<GameObject*>, std::vector<GameObject*>>> scratch;
+  static size_t depth = 0;
+  if (scratch.size() <= depth) scratch.resize(depth + 1);
+  struct DepthGuard {
+    size_t& d;
+    ~DepthGuard() { --d; }
+  } guard{++depth};
+  std::vector<GameObject*>& stack = scratch[depth - 1].first;
+  std::vector<GameObject*>& order = scratch[depth - 1].second;
+  stack.assign(1, this);
+  order.clear();
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
