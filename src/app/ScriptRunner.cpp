@@ -1,5 +1,6 @@
 #include "app/ScriptRunner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -512,16 +513,26 @@ bool ScriptRunner::Expect(const std::vector<Token>& t, std::string& error) {
     return true;
   }
   if (what == "field") {
-    if (t.size() != 5 || t[3].text != "==") return error = "expect field TARGET == VALUE", false;
+    static const char* kOps[] = {"==", "!=", "<", "<=", ">", ">="};
+    const bool knownOp = t.size() == 5 && std::find(std::begin(kOps), std::end(kOps), t[3].text) != std::end(kOps);
+    if (!knownOp) return error = "expect field TARGET ==|!=|<|<=|>|>= VALUE", false;
     std::string found;
     if (!ReadFieldValue(t[2].text, found, error)) return false;
-    if (found != t[4].text) {
-      // Numbers compare by value so "2" matches "2.0".
-      float a, b;
-      if (!t[4].quoted && ParseFloat(found, a) && ParseFloat(t[4].text, b) && std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)))
-        return true;
-      return error = "field " + t[2].text + " == " + found + ", expected " + t[4].text, false;
+    const std::string& op = t[3].text;
+    float a, b;
+    const bool numbers = !t[4].quoted && ParseFloat(found, a) && ParseFloat(t[4].text, b);
+    bool holds;
+    if (numbers) {
+      // Numbers compare by value, so "2" equals "2.0" and 17.0699 equals 17.07.
+      const bool equal = std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b));
+      holds = op == "==" ? equal : op == "!=" ? !equal : op == "<" ? a < b : op == "<=" ? a <= b || equal
+              : op == ">" ? a > b : a >= b || equal;
+    } else if (op == "==" || op == "!=") {
+      holds = (found == t[4].text) == (op == "==");
+    } else {
+      return error = "field " + t[2].text + " holds " + found + ", which is not a number to compare", false;
     }
+    if (!holds) return error = "field " + t[2].text + " is " + found + ", expected " + op + " " + t[4].text, false;
     return true;
   }
   if (what == "log") {
