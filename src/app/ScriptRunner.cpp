@@ -177,7 +177,9 @@ bool ScriptRunner::LoadAsync(int index, std::string& error) {
     error = "scene " + std::to_string(index) + " failed to load";
     return false;
   }
-  Log::Trace("scene-async " + std::to_string(index) + " lowest progress " + std::to_string(lowest));
+  // Scripts check that a background load really ran in the background.
+  Log::Trace("scene-async " + std::to_string(index) +
+             (lowest < 1 ? ": progress seen below 1 before done" : ": done without progress below 1"));
   return true;
 }
 
