@@ -13,6 +13,7 @@
 
 #include "platform/data.h"
 #include "platform/log.h"
+#include "platform/physics_common.h"
 #include "platform/time.h"
 
 namespace pt {
@@ -567,32 +568,13 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 // ---- Trigger delivery -----------------------------------------------------------------------
 
 void DeliverTrigger(TriggerLedger::Kind kind, Component* self, Component* other) {
-  auto* me = static_cast<Collider*>(self);
-  auto* them = static_cast<Collider*>(other);
-  // The collider's own object hears it, and so does the body it belongs to when that sits higher up.
-  GameObject* receivers[2] = {&me->gameObject(), nullptr};
-  if (Rigidbody* rb = me->attachedRigidbody(); rb && &rb->gameObject() != receivers[0])
-    receivers[1] = &rb->gameObject();
-  for (GameObject* o : receivers) {
-    if (!o) continue;
-    for (size_t i = 0; i < o->components().size(); ++i) {
-      if (o->destroyed() || !o->activeInHierarchy()) break;
-      Component* c = o->components()[i].get();
-      if (c->destroyed()) continue;
-      switch (kind) {
-        case TriggerLedger::Kind::Enter: c->OnTriggerEnter(*them); break;
-        case TriggerLedger::Kind::Stay: c->OnTriggerStay(*them); break;
-        case TriggerLedger::Kind::Exit: c->OnTriggerExit(*them); break;
-      }
-    }
-  }
+  physics_detail::DeliverTriggerEvent(
+      kind, *static_cast<Collider*>(self), *static_cast<Collider*>(other),
+      {&Component::OnTriggerEnter, &Component::OnTriggerStay, &Component::OnTriggerExit});
 }
 
 bool CanReceive(const Component* c) {
-  const auto* col = static_cast<const Collider*>(c);
-  if (col->destroyed() || col->gameObject().destroyed() || !col->gameObject().activeInHierarchy()) return false;
-  // Enabled on a shown object but already out of the world: it is being destroyed.
-  return !(col->body() == nullptr && col->enabled());
+  return physics_detail::CanReceiveTrigger(*c, static_cast<const Collider*>(c)->body() != nullptr);
 }
 
 // ---- The world ------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/data.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/physics_common.h"
 #include "platform/time.h"
 
 namespace pt {
@@ -108,30 +109,13 @@ b2BodyType B2Type(RigidbodyType2D t) {
 Fixture* FixtureOf(b2Fixture* f) { return reinterpret_cast<Fixture*>(f->GetUserData().pointer); }
 
 void DeliverTrigger2D(TriggerLedger::Kind kind, Component* self, Component* other) {
-  auto* me = static_cast<Collider2D*>(self);
-  auto* them = static_cast<Collider2D*>(other);
-  GameObject* receivers[2] = {&me->gameObject(), nullptr};
-  if (Rigidbody2D* rb = me->attachedRigidbody(); rb && &rb->gameObject() != receivers[0])
-    receivers[1] = &rb->gameObject();
-  for (GameObject* o : receivers) {
-    if (!o) continue;
-    for (size_t i = 0; i < o->components().size(); ++i) {
-      if (o->destroyed() || !o->activeInHierarchy()) break;
-      Component* c = o->components()[i].get();
-      if (c->destroyed()) continue;
-      switch (kind) {
-        case TriggerLedger::Kind::Enter: c->OnTriggerEnter2D(*them); break;
-        case TriggerLedger::Kind::Stay: c->OnTriggerStay2D(*them); break;
-        case TriggerLedger::Kind::Exit: c->OnTriggerExit2D(*them); break;
-      }
-    }
-  }
+  physics_detail::DeliverTriggerEvent(
+      kind, *static_cast<Collider2D*>(self), *static_cast<Collider2D*>(other),
+      {&Component::OnTriggerEnter2D, &Component::OnTriggerStay2D, &Component::OnTriggerExit2D});
 }
 
 bool CanReceive2D(const Component* c) {
-  const auto* col = static_cast<const Collider2D*>(c);
-  if (col->destroyed() || col->gameObject().destroyed() || !col->gameObject().activeInHierarchy()) return false;
-  return !(col->fixture() == nullptr && col->enabled());  // out of the world while enabled: being destroyed
+  return physics_detail::CanReceiveTrigger(*c, static_cast<const Collider2D*>(c)->fixture() != nullptr);
 }
 
 class World2D : public FrameSystem {

@@ -1,0 +1,44 @@
+#pragma once
+// Trigger delivery shared by the 3D and 2D worlds (physics.cpp, physics2d.cpp); not for game code.
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+namespace pt::physics_detail {
+
+// The three callbacks a collider kind's trigger events arrive through.
+template <typename ColliderT>
+struct TriggerHooks {
+  void (Component::*enter)(ColliderT&);
+  void (Component::*stay)(ColliderT&);
+  void (Component::*exit)(ColliderT&);
+};
+
+// The collider's own object hears it, and so does the body it belongs to when that sits higher up.
+// A callback may hide or destroy the object, which stops the rest of its components hearing it.
+template <typename ColliderT>
+void DeliverTriggerEvent(TriggerLedger::Kind kind, ColliderT& me, ColliderT& them, TriggerHooks<ColliderT> hooks) {
+  void (Component::*hook)(ColliderT&) = kind == TriggerLedger::Kind::Enter  ? hooks.enter
+                                        : kind == TriggerLedger::Kind::Stay ? hooks.stay
+                                                                            : hooks.exit;
+  GameObject* receivers[2] = {&me.gameObject(), nullptr};
+  if (auto* rb = me.attachedRigidbody(); rb && &rb->gameObject() != receivers[0]) receivers[1] = &rb->gameObject();
+  for (GameObject* o : receivers) {
+    if (!o) continue;
+    for (size_t i = 0; i < o->components().size(); ++i) {
+      if (o->destroyed() || !o->activeInHierarchy()) break;
+      Component* c = o->components()[i].get();
+      if (c->destroyed()) continue;
+      (c->*hook)(them);
+    }
+  }
+}
+
+// `inWorld`: the collider still has its place in the physics world. Enabled on a shown object but
+// already out of the world means it is being destroyed, and hears nothing more.
+inline bool CanReceiveTrigger(const Component& collider, bool inWorld) {
+  const GameObject& o = collider.gameObject();
+  if (collider.destroyed() || o.destroyed() || !o.activeInHierarchy()) return false;
+  return inWorld || !collider.enabled();
+}
+
+}  // namespace pt::physics_detail
