@@ -127,6 +127,21 @@ class Builder {
   bool Expect(const Json& v, const std::string& path, const char* what) {
     return Fail(path, std::string("expected ") + what + ", got " + Describe(v));
   }
+  // A field naming a file the resources load and share: null empties it; one that does not load fails.
+  template <typename T>
+  bool ApplyFile(const Json& v, void* slot, const std::string& path, const char* what, const char* missing,
+                 const T* (*load)(std::string_view)) {
+    if (v.is_null()) {
+      *static_cast<const T**>(slot) = nullptr;
+      return true;
+    }
+    if (!v.is_string()) return Expect(v, path, what);
+    const std::string file = v.get<std::string>();
+    const T* loaded = load(file);
+    if (!loaded) return Fail(path, std::string(missing) + " '" + file + "'");
+    *static_cast<const T**>(slot) = loaded;
+    return true;
+  }
   bool CheckKeys(const Json& obj, const std::string& path, std::initializer_list<const char*> allowed);
   bool AddId(const std::string& id, Target t, const std::string& path);
   bool CreateEntry(size_t i, const Json& e);
@@ -641,28 +656,10 @@ bool Builder::ApplyValue(const Json& v, const FieldType& type, void* slot, const
       *static_cast<const Template**>(slot) = tpl;
       return true;
     }
-    case FieldKind::Sprite: {
-      if (v.is_null()) {
-        *static_cast<const Sprite**>(slot) = nullptr;
-        return true;
-      }
-      if (!v.is_string()) return Expect(v, path, "a picture path");
-      const Sprite* s = Resources::LoadSprite(v.get<std::string>());
-      if (!s) return Fail(path, "missing picture file '" + v.get<std::string>() + "'");
-      *static_cast<const Sprite**>(slot) = s;
-      return true;
-    }
-    case FieldKind::Sound: {
-      if (v.is_null()) {
-        *static_cast<const AudioClip**>(slot) = nullptr;
-        return true;
-      }
-      if (!v.is_string()) return Expect(v, path, "a sound path");
-      const AudioClip* a = Resources::LoadAudio(v.get<std::string>());
-      if (!a) return Fail(path, "missing sound file '" + v.get<std::string>() + "'");
-      *static_cast<const AudioClip**>(slot) = a;
-      return true;
-    }
+    case FieldKind::Sprite:
+      return ApplyFile(v, slot, path, "a picture path", "missing picture file", &Resources::LoadSprite);
+    case FieldKind::Sound:
+      return ApplyFile(v, slot, path, "a sound path", "missing sound file", &Resources::LoadAudio);
     case FieldKind::Material: {
       if (v.is_null()) {
         *static_cast<Material**>(slot) = nullptr;
@@ -686,17 +683,9 @@ bool Builder::ApplyValue(const Json& v, const FieldType& type, void* slot, const
       *static_cast<Material**>(slot) = made;
       return true;
     }
-    case FieldKind::AnimationGraph: {
-      if (v.is_null()) {
-        *static_cast<const AnimationGraph**>(slot) = nullptr;
-        return true;
-      }
-      if (!v.is_string()) return Expect(v, path, "an animation graph file");
-      const AnimationGraph* g = Resources::LoadAnimationGraph(v.get<std::string>());
-      if (!g) return Fail(path, "missing or bad animation graph '" + v.get<std::string>() + "'");
-      *static_cast<const AnimationGraph**>(slot) = g;
-      return true;
-    }
+    case FieldKind::AnimationGraph:
+      return ApplyFile(v, slot, path, "an animation graph file", "missing or bad animation graph",
+                       &Resources::LoadAnimationGraph);
     case FieldKind::Bindings:
       return ReadBindings(v, *static_cast<Bindings*>(slot), path);
   }
