@@ -716,23 +716,35 @@ bool ParseText(std::string_view text, const std::string& file, Json& out, std::s
   }
 }
 
+bool ParseFile(const std::string& file, Json& out, std::string& error) {
+  std::string text;
+  if (!ReadText(FileOnDisk(file), text)) {
+    error = file + ": cannot read the file";
+    return false;
+  }
+  return ParseText(text, file, out, error);
+}
+
 std::string StemOf(const std::string& file) { return std::filesystem::path(file).stem().string(); }
+
+// Whatever is thrown while building is reported against the file, as a failed check is.
+bool RunBuilder(Builder& b, const Json& doc, bool isTemplate, const std::string& file, std::string& error) {
+  bool ok = false;
+  try {
+    ok = b.Run(doc, isTemplate);
+  } catch (const std::exception& e) {
+    error = file + ": " + e.what();
+    return false;
+  }
+  if (!ok) error = b.error();
+  return ok;
+}
 
 std::unique_ptr<Scene> BuildScene(const Json& doc, const std::string& file, const std::string& name,
                                   std::string& error) {
   auto scene = std::make_unique<Scene>(name, true);
   Builder b(file, *scene);
-  bool ok = false;
-  try {
-    ok = b.Run(doc, false);
-  } catch (const std::exception& e) {
-    error = file + ": " + e.what();
-    return nullptr;
-  }
-  if (!ok) {
-    error = b.error();
-    return nullptr;
-  }
+  if (!RunBuilder(b, doc, false, file, error)) return nullptr;
   return scene;
 }
 
@@ -740,15 +752,10 @@ std::unique_ptr<Scene> BuildScene(const Json& doc, const std::string& file, cons
 
 std::shared_ptr<const SceneLoader::Parsed> SceneLoader::Parse(const std::string& file, std::string& error,
                                                               std::string sceneName) {
-  std::string text;
-  if (!ReadText(FileOnDisk(file), text)) {
-    error = file + ": cannot read the file";
-    return nullptr;
-  }
   auto parsed = std::make_shared<Parsed>();
+  if (!ParseFile(file, parsed->doc, error)) return nullptr;
   parsed->file = file;
   parsed->sceneName = sceneName.empty() ? StemOf(file) : std::move(sceneName);
-  if (!ParseText(text, file, parsed->doc, error)) return nullptr;
   return parsed;
 }
 
@@ -769,28 +776,13 @@ std::unique_ptr<Scene> SceneLoader::LoadText(std::string_view json, const std::s
 }
 
 std::unique_ptr<Template> SceneLoader::LoadTemplate(const std::string& file, std::string& error) {
-  std::string text;
-  if (!ReadText(FileOnDisk(file), text)) {
-    error = file + ": cannot read the file";
-    return nullptr;
-  }
   Json doc;
-  if (!ParseText(text, file, doc, error)) return nullptr;
+  if (!ParseFile(file, doc, error)) return nullptr;
   auto tpl = std::make_unique<Template>();
   tpl->path_ = file;
   tpl->holder_ = std::make_unique<Scene>(file, false);
   Builder b(file, *tpl->holder_);
-  bool ok = false;
-  try {
-    ok = b.Run(doc, true);
-  } catch (const std::exception& e) {
-    error = file + ": " + e.what();
-    return nullptr;
-  }
-  if (!ok) {
-    error = b.error();
-    return nullptr;
-  }
+  if (!RunBuilder(b, doc, true, file, error)) return nullptr;
   tpl->root_ = b.root();
   for (const auto& [id, target] : b.ids()) {
     Template::Id where;
