@@ -7,10 +7,10 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unordered_set>
 
 #include "platform/data.h"
+#include "platform/file_text.h"
 #include "platform/log.h"
 
 #ifndef PT_GENERATED_CONTENT_DIR
@@ -50,15 +50,6 @@ bool IsFile(const std::string& p) {
   return fs::is_regular_file(p, ec);
 }
 
-bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
 std::string ResolvedOrAbsolute(std::string_view path) {
   return fs::path(path).is_absolute() ? std::string(path) : Resources::ResolvePath(path);
 }
@@ -66,7 +57,7 @@ std::string ResolvedOrAbsolute(std::string_view path) {
 // The size an SVG asks for, from its width/height attributes (pixels; units are ignored).
 void SvgSize(const std::string& file, int& w, int& h) {
   std::string text;
-  if (!ReadText(file, text)) return;
+  if (!detail::ReadText(file, text)) return;
   const size_t svg = text.find("<svg");
   if (svg == std::string::npos) return;
   const size_t end = text.find('>', svg);
@@ -246,7 +237,7 @@ const AnimationGraph* Resources::LoadAnimationGraph(std::string_view path) {
   if (auto it = c.graphs.find(key); it != c.graphs.end()) return it->second.get();
   const std::string file = FindFile(path, {".json"});
   std::string text;
-  if (file.empty() || !ReadText(file, text)) {
+  if (file.empty() || !detail::ReadText(file, text)) {
     Log::Error("no animation graph '" + std::string(path) + "'");
     return nullptr;
   }
@@ -270,7 +261,7 @@ Material* Resources::LoadMaterial(std::string_view path) {
   const std::string file = FindFile(path, {".json"});
   if (auto it = c.namedMaterials.find(file); !file.empty() && it != c.namedMaterials.end()) return it->second;
   std::string text;
-  if (file.empty() || !ReadText(file, text)) {
+  if (file.empty() || !detail::ReadText(file, text)) {
     Log::Error("no material '" + std::string(path) + "'");
     return nullptr;
   }

@@ -3,11 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/data.h"
+#include "platform/file_text.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
@@ -86,14 +85,12 @@ const std::vector<ListEntry>& List() {
   s.listDir = Resources::ContentDir();
   s.list.clear();
   const std::string file = Resources::ResolvePath("scenes/index.json");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!detail::ReadText(file, text)) {
     Log::Error("scenes/index.json: cannot read the scene list");
     return s.list;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const auto doc = nlohmann::json::parse(text.str(), nullptr, false, true);
+  const auto doc = nlohmann::json::parse(text, nullptr, false, true);
   if (!doc.is_array()) {
     Log::Error("scenes/index.json: $: expected a list of {\"name\", \"file\"}");
     return s.list;

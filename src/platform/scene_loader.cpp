@@ -4,11 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "platform/data.h"
+#include "platform/file_text.h"
 #include "platform/log.h"
 
 namespace pt {
@@ -76,15 +75,6 @@ std::string Signature(const std::vector<Value>& values) {
   std::vector<Value::Kind> kinds;
   for (const Value& v : values) kinds.push_back(v.kind);
   return Signature(kinds);
-}
-
-bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
 }
 
 std::string FileOnDisk(const std::string& file) {
@@ -718,7 +708,7 @@ bool ParseText(std::string_view text, const std::string& file, Json& out, std::s
 
 bool ParseFile(const std::string& file, Json& out, std::string& error) {
   std::string text;
-  if (!ReadText(FileOnDisk(file), text)) {
+  if (!detail::ReadText(FileOnDisk(file), text)) {
     error = file + ": cannot read the file";
     return false;
   }
