@@ -15,7 +15,7 @@
 #include "platform/runtime.h"
 #include "platform/store.h"
 
-#if defined(PT_HAVE_DESKTOP) && __has_include("platform/backend/desktop/DesktopApp.h")
+#ifdef PT_HAVE_DESKTOP
 #include "platform/backend/desktop/DesktopApp.h"
 #define PT_WINDOW 1
 #endif

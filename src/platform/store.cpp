@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -493,6 +494,14 @@ void Store::Save() {
 }
 
 void Store::EndFrame() { Commit(); }
+
+std::vector<std::string> Store::Keys() {
+  std::vector<std::string> keys;
+  for (const Node& node : S().values)
+    if (node.second.kind != Kind::kNone) keys.push_back(node.first);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
 
 bool Store::Open(const std::string& path) {
   Close();

@@ -4,6 +4,7 @@
 // reaches the disk at the end of the frame in one transaction.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pt {
 
@@ -20,6 +21,9 @@ class Store {
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
   static void Save();  // write everything out now, synchronously
+
+  // Every key that holds a value, sorted; for the developer overlay, never for game logic.
+  static std::vector<std::string> Keys();
 
   // --- App and test side; the game never calls these. ---
   // Opens (creating if needed) the database file. A file that cannot be opened or read is moved

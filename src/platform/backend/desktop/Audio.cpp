@@ -1,0 +1,133 @@
+#include "platform/backend/desktop/Audio.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace pt::desktop {
+
+Audio* Audio::active_ = nullptr;
+
+namespace {
+constexpr int kChannels = 32;
+int MixVolume(const AudioSource& s) { return int(std::lround(s.clampedVolume() * MIX_MAX_VOLUME)); }
+}  // namespace
+
+bool Audio::Init() {
+  Shutdown();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Trace(std::string("Audio: no sound device (") + SDL_GetError() + "); playing silent");
+    return false;
+  }
+  subsystem_ = true;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    Log::Trace(std::string("Audio: the mixer does not open (") + Mix_GetError() + "); playing silent");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+    return false;
+  }
+  Mix_AllocateChannels(kChannels);
+  owners_.assign(kChannels, nullptr);
+  open_ = true;
+  active_ = this;
+  AudioSource::SetHooks({&Audio::PlayHook, &Audio::StopHook});
+  return true;
+}
+
+void Audio::Shutdown() {
+  if (active_ == this) {
+    AudioSource::SetHooks({});
+    active_ = nullptr;
+  }
+  if (open_) {
+    Mix_HaltChannel(-1);
+    for (auto& [file, chunk] : chunks_)
+      if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+  }
+  chunks_.clear();
+  channels_.clear();
+  owners_.clear();
+  open_ = false;
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
+}
+
+Mix_Chunk* Audio::ChunkFor(const AudioClip& clip) {
+  auto it = chunks_.find(clip.file());
+  if (it != chunks_.end()) return it->second;
+  Mix_Chunk* chunk = Mix_LoadWAV(clip.file().c_str());
+  if (!chunk) Log::Error("Audio: sound '" + clip.path() + "' does not decode: " + Mix_GetError());
+  chunks_[clip.file()] = chunk;  // a failure is remembered so the error shows once
+  return chunk;
+}
+
+void Audio::Release(int channel) {
+  if (channel < 0 || channel >= int(owners_.size())) return;
+  if (AudioSource* owner = owners_[size_t(channel)]) channels_.erase(owner);
+  owners_[size_t(channel)] = nullptr;
+}
+
+void Audio::PlayHook(AudioSource& source) {
+  Audio* a = active_;
+  if (!a || !source.clip) return;
+  StopHook(source);
+  Mix_Chunk* chunk = a->ChunkFor(*source.clip);
+  if (!chunk) {
+    source.MarkFinished();
+    return;
+  }
+  const int channel = Mix_PlayChannel(-1, chunk, source.loop ? -1 : 0);
+  if (channel < 0 || channel >= int(a->owners_.size())) {
+    Log::Trace(std::string("Audio: no free channel for '") + source.clip->path() + "'");
+    return;
+  }
+  // The mixer hands out a channel that finished since the last Update; its old source is done.
+  if (AudioSource* previous = a->owners_[size_t(channel)]) {
+    a->channels_.erase(previous);
+    previous->MarkFinished();
+  }
+  Mix_Volume(channel, MixVolume(source));
+  a->owners_[size_t(channel)] = &source;
+  a->channels_[&source] = channel;
+}
+
+void Audio::StopHook(AudioSource& source) {
+  Audio* a = active_;
+  if (!a) return;
+  auto it = a->channels_.find(&source);
+  if (it == a->channels_.end()) return;
+  const int channel = it->second;
+  Mix_HaltChannel(channel);
+  a->Release(channel);
+}
+
+void Audio::Update() {
+  if (!open_) return;
+  for (int c = 0; c < int(owners_.size()); ++c) {
+    AudioSource* owner = owners_[size_t(c)];
+    if (!owner) continue;
+    if (!Mix_Playing(c)) {
+      Release(c);
+      owner->MarkFinished();
+    } else {
+      Mix_Volume(c, MixVolume(*owner));
+    }
+  }
+}
+
+void Audio::SetPaused(bool paused) {
+  if (!open_) return;
+  if (paused) {
+    Mix_Pause(-1);
+  } else {
+    Mix_Resume(-1);
+  }
+}
+
+int Audio::playingChannels() const { return open_ ? Mix_Playing(-1) : 0; }
+
+}  // namespace pt::desktop

@@ -1,0 +1,50 @@
+#pragma once
+// Draws the playing scene: every shown MeshRenderer at its world matrix, seen by a camera, lit
+// by the scene's light. Also what Camera::Render() does on the desktop (one camera into its
+// RenderTexture, read back so the game holds the pixels).
+#include <cstdint>
+#include <unordered_map>
+
+#include "platform/backend/desktop/GlRenderer.h"
+#include "platform/backend/desktop/TextureCache.h"
+#include "platform/camera.h"
+#include "platform/render.h"
+
+namespace pt::desktop {
+
+class SceneRenderer {
+ public:
+  SceneRenderer(GlRenderer& renderer, TextureCache& textures) : renderer_(renderer), textures_(textures) {}
+  ~SceneRenderer() = default;
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // The frame's 3D part into the window's framebuffer: enabled cameras with a target texture
+  // first (into their GL targets), then the main camera. Without any camera only the sky shows.
+  void DrawScreen(int width, int height);
+  // Camera::Render(): the camera once into its target texture, pixels read back.
+  bool RenderToTexture(Camera& camera);
+  void Shutdown();  // frees the GL targets; needs the context
+
+  int submitted() const { return submitted_; }
+  // How a camera and the scene's light turn into the renderer's view and lighting.
+  static CameraView ViewOf(const Camera& camera, float aspect);
+  static Lighting LightingOf(const Light* light, const Camera* camera);
+
+ private:
+  struct Target {
+    RenderTarget gl;
+    uint32_t usedFrame = 0;
+  };
+  void Submit();
+  Target* TargetFor(const RenderTexture& texture);
+  void DropStaleTargets();
+
+  GlRenderer& renderer_;
+  TextureCache& textures_;
+  std::unordered_map<const RenderTexture*, Target> targets_;
+  uint32_t frame_ = 0;
+  int submitted_ = 0;
+};
+
+}  // namespace pt::desktop

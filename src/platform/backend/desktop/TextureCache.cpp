@@ -1,0 +1,105 @@
+#include "platform/backend/desktop/TextureCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/backend/desktop/Gl.h"
+
+namespace pt::desktop {
+namespace {
+
+constexpr int kOpaque = 128;
+constexpr int kAlphaTolerance = 24;
+
+int Alpha(const uint8_t* rgba, int width, int x, int y) { return rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3]; }
+
+// Steps along the diagonal from a corner until the picture turns opaque.
+int DiagonalReach(const uint8_t* rgba, int width, int height, bool right, bool bottom) {
+  const int limit = std::min(width, height) / 2;
+  for (int i = 0; i < limit; ++i) {
+    const int x = right ? width - 1 - i : i;
+    const int y = bottom ? height - 1 - i : i;
+    if (Alpha(rgba, width, x, y) >= kOpaque) return i;
+  }
+  return limit;
+}
+
+bool ColumnsAlike(const uint8_t* rgba, int width, int height, int a, int b) {
+  for (int y = 0; y < height; ++y)
+    if (std::abs(Alpha(rgba, width, a, y) - Alpha(rgba, width, b, y)) > kAlphaTolerance) return false;
+  return true;
+}
+
+bool RowsAlike(const uint8_t* rgba, int width, int a, int b) {
+  for (int x = 0; x < width; ++x)
+    if (std::abs(Alpha(rgba, width, x, a) - Alpha(rgba, width, x, b)) > kAlphaTolerance) return false;
+  return true;
+}
+
+void ClampToEdges(const Texture& t) {
+  // Sliced quads sample right up to the picture's edge; wrapping would bleed the far side in.
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace
+
+int TextureCache::SliceBorder(const uint8_t* rgba, int width, int height) {
+  if (!rgba || width < 4 || height < 4) return 0;
+  int reach = 0;
+  for (int corner = 0; corner < 4; ++corner)
+    reach = std::max(reach, DiagonalReach(rgba, width, height, corner & 1, corner & 2));
+  if (reach == 0) return 0;  // square corners: plain stretching is right
+  // A round corner of radius r meets its diagonal r(1 - 1/sqrt 2) in from the corner.
+  const int half = std::min(width, height) / 2;
+  const int border = std::min(half, int(std::ceil(reach / 0.2929f)) + 2);
+  // Only pictures whose middle is the same all along can be stretched there (a pill, a panel);
+  // a star or a face would smear.
+  const int x1 = std::min(border, width - 1), x2 = std::max(width - 1 - border, 0);
+  const int y1 = std::min(border, height - 1), y2 = std::max(height - 1 - border, 0);
+  if (!ColumnsAlike(rgba, width, height, x1, width / 2) || !ColumnsAlike(rgba, width, height, x2, width / 2)) return 0;
+  if (!RowsAlike(rgba, width, y1, height / 2) || !RowsAlike(rgba, width, y2, height / 2)) return 0;
+  return border;
+}
+
+const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
+  if (!sprite) return nullptr;
+  if (auto it = sprites_.find(sprite); it != sprites_.end()) return it->second.texture.valid() ? &it->second : nullptr;
+  SpriteTexture& entry = sprites_[sprite];
+  const std::vector<unsigned char>& px = sprite->pixels();
+  const int w = sprite->width(), h = sprite->height();
+  if (px.empty() || w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h) * 4) return nullptr;
+  entry.texture = renderer_.CreateTexture(w, h, px.data());
+  if (!entry.texture.valid()) return nullptr;
+  ClampToEdges(entry.texture);
+  entry.border = SliceBorder(px.data(), w, h);
+  return &entry;
+}
+
+const Texture* TextureCache::ForRenderTexture(const RenderTexture* texture) {
+  if (!texture || texture->width() <= 0 || texture->height() <= 0) return nullptr;
+  Runtime& r = runtime_[texture];
+  const uint8_t* data = texture->pixels().data();
+  if (r.texture.valid() && r.version == texture->version() && r.width == texture->width() &&
+      r.height == texture->height() && r.data == data)
+    return &r.texture;
+  renderer_.DestroyTexture(r.texture);
+  r.texture = renderer_.CreateTexture(texture->width(), texture->height(), data);
+  r.version = texture->version();
+  r.width = texture->width();
+  r.height = texture->height();
+  r.data = data;
+  return r.texture.valid() ? &r.texture : nullptr;
+}
+
+void TextureCache::Clear() {
+  for (auto& [sprite, entry] : sprites_) renderer_.DestroyTexture(entry.texture);
+  for (auto& [texture, entry] : runtime_) renderer_.DestroyTexture(entry.texture);
+  sprites_.clear();
+  runtime_.clear();
+}
+
+}  // namespace pt::desktop

@@ -1,0 +1,53 @@
+#pragma once
+// GPU copies of the game's pictures: one texture per Sprite (uploaded on first use, kept for the
+// app's life like the sprite itself) and one per run-time RenderTexture (uploaded again whenever
+// its version moves on).
+//
+// Each sprite also gets a slice border: pictures drawn as rounded boxes (pills, panels, buttons)
+// are stretched by their middle so their corners stay round at any size. The border is read from
+// the picture itself, so the SVGs need no extra data.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend/desktop/GlRenderer.h"
+#include "platform/data.h"
+#include "platform/render.h"
+
+namespace pt::desktop {
+
+struct SpriteTexture {
+  Texture texture;
+  int border = 0;  // texture pixels kept unstretched at each edge; 0: stretch the whole picture
+};
+
+class TextureCache {
+ public:
+  explicit TextureCache(GlRenderer& renderer) : renderer_(renderer) {}
+  ~TextureCache() = default;  // textures go with the GL context; Clear() first to free them early
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  // Null for a sprite whose pixels do not decode (remembered, so the error shows once).
+  const SpriteTexture* ForSprite(const Sprite* sprite);
+  const Texture* ForRenderTexture(const RenderTexture* texture);
+  void Clear();
+  size_t spriteCount() const { return sprites_.size(); }
+
+  // The slice border of RGBA pixels (top-down rows): how far in from each corner the rounded
+  // outline reaches, when the picture's middle rows and columns are alike enough to stretch.
+  static int SliceBorder(const uint8_t* rgba, int width, int height);
+
+ private:
+  struct Runtime {
+    Texture texture;
+    uint32_t version = 0;
+    int width = 0, height = 0;
+    const uint8_t* data = nullptr;  // a new texture at a dead one's address has other pixels
+  };
+  GlRenderer& renderer_;
+  std::unordered_map<const Sprite*, SpriteTexture> sprites_;
+  std::unordered_map<const RenderTexture*, Runtime> runtime_;
+};
+
+}  // namespace pt::desktop
