@@ -192,7 +192,13 @@ const AudioClip* Resources::LoadAudio(std::string_view path) {
   Cache& c = C();
   const std::string key = ResolvedOrAbsolute(path);
   if (auto it = c.sounds.find(key); it != c.sounds.end()) return it->second.get();
-  const std::string file = FindFile(path, {".wav", ".ogg", ".mp3", ".flac"});
+  std::string file = FindFile(path, {".wav", ".ogg", ".mp3", ".flac"});
+  // Sounds synthesised by the build (tools/make_sounds) sit beside the rasterised pictures.
+  if (file.empty() && *PT_GENERATED_CONTENT_DIR && !fs::path(path).is_absolute() &&
+      fs::path(ContentDir()) == fs::path(PT_CONTENT_DIR)) {
+    const std::string generated = std::string(PT_GENERATED_CONTENT_DIR) + "/" + std::string(path) + ".wav";
+    if (IsFile(generated)) file = generated;
+  }
   if (file.empty()) {
     Log::Trace("no sound '" + std::string(path) + "'");
     return nullptr;
