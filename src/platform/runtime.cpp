@@ -155,6 +155,18 @@ void DropLoads() {
   s.pending.reset();
 }
 
+// Loads in flight are abandoned; the scene's objects hear OnDisable and OnDestroy while it is
+// still the current one.
+void DropLoadsAndScene() {
+  DropLoads();
+  RuntimeState& s = S();
+  if (s.scene) {
+    Scene::SetCurrent(s.scene.get());
+    s.scene->Unload();
+    s.scene.reset();
+  }
+}
+
 // End of frame: background loads started in an earlier frame are built and swapped in, in
 // the order they were started; then an immediate load. A worker still parsing is waited for
 // here, so a load always lands at the end of the frame after the one that started it: the
@@ -268,12 +280,7 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(int index) {
 
 void Runtime::Init(const RuntimeOptions& options) {
   RuntimeState& s = S();
-  DropLoads();
-  if (s.scene) {
-    Scene::SetCurrent(s.scene.get());
-    s.scene->Unload();
-    s.scene.reset();
-  }
+  DropLoadsAndScene();
   s.options = options;
   s.paused = false;
   s.focused = true;
@@ -289,13 +296,7 @@ void Runtime::Init(const RuntimeOptions& options) {
 }
 
 void Runtime::Shutdown() {
-  RuntimeState& s = S();
-  DropLoads();
-  if (s.scene) {
-    Scene::SetCurrent(s.scene.get());
-    s.scene->Unload();
-    s.scene.reset();
-  }
+  DropLoadsAndScene();
   Scene::SetCurrent(nullptr);
   Store::Save();
   Store::Close();
@@ -316,12 +317,7 @@ bool Runtime::inFrame() { return S().inFrame; }
 void Runtime::Restart() {
   RuntimeState& s = S();
   Store::Save();
-  DropLoads();
-  if (s.scene) {
-    Scene::SetCurrent(s.scene.get());
-    s.scene->Unload();
-    s.scene.reset();
-  }
+  DropLoadsAndScene();
   ComponentRegistry::ResetStatics();
   for (void (*reset)() : s.restartHooks) reset();
   Time::Reset();  // the pinned clock is the test's to keep
