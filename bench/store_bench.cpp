@@ -37,48 +37,37 @@ std::vector<std::string> Keys(int n) {
 
 constexpr int kWrites = 1000;
 
-void BM_ThousandWritesOneEndFrame(benchmark::State& state) {
+// A thousand writes a round; `afterWrite` runs after each of them and `afterRound` after the last.
+template <typename AfterWrite, typename AfterRound>
+void ThousandWrites(benchmark::State& state, AfterWrite afterWrite, AfterRound afterRound) {
   TempStore store;
   const std::vector<std::string> keys = Keys(kWrites);
   int v = 0;
   for (auto _ : state) {
     ++v;  // a new value each round, so every write really has to reach the file
-    for (const std::string& k : keys) pt::Store::SetInt(k, v);
-    pt::Store::EndFrame();
+    for (const std::string& k : keys) {
+      pt::Store::SetInt(k, v);
+      afterWrite();
+    }
+    afterRound();
   }
   state.SetItemsProcessed(state.iterations() * kWrites);
+}
+
+void BM_ThousandWritesOneEndFrame(benchmark::State& state) {
+  ThousandWrites(state, [] {}, [] { pt::Store::EndFrame(); });
 }
 BENCHMARK(BM_ThousandWritesOneEndFrame)->Unit(benchmark::kMillisecond);
 
 // One transaction per write, as a frame-end commit would cost it without batching.
 void BM_ThousandWritesEachEndFrame(benchmark::State& state) {
-  TempStore store;
-  const std::vector<std::string> keys = Keys(kWrites);
-  int v = 0;
-  for (auto _ : state) {
-    ++v;
-    for (const std::string& k : keys) {
-      pt::Store::SetInt(k, v);
-      pt::Store::EndFrame();
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kWrites);
+  ThousandWrites(state, [] { pt::Store::EndFrame(); }, [] {});
 }
 BENCHMARK(BM_ThousandWritesEachEndFrame)->Unit(benchmark::kMillisecond);
 
 // Save() after every write: a commit plus the flush to the disk each time.
 void BM_ThousandWritesEachSaved(benchmark::State& state) {
-  TempStore store;
-  const std::vector<std::string> keys = Keys(kWrites);
-  int v = 0;
-  for (auto _ : state) {
-    ++v;
-    for (const std::string& k : keys) {
-      pt::Store::SetInt(k, v);
-      pt::Store::Save();
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kWrites);
+  ThousandWrites(state, [] { pt::Store::Save(); }, [] {});
 }
 BENCHMARK(BM_ThousandWritesEachSaved)->Unit(benchmark::kMillisecond);
 
