@@ -1,7 +1,7 @@
 // The animation feed, the idle variations and slow motion.
 #include <set>
 
-#include "PlayerWorld.h"
+#include "FloorWorld.h"
 #include "player/GameController.h"
 #include "player/IdleStateBehaviour.h"
 #include "player/ListExtensions.h"
@@ -9,17 +9,7 @@
 namespace pt {
 namespace {
 
-class player_AnimationGlue : public PlayerWorld {
- protected:
-  void SetUp() override {
-    PlayerWorld::SetUp();
-    Floor();
-  }
-  static void Press(const char* button) {
-    CrossInput::SetButtonDown(button);
-    CrossInput::SetButtonUp(button);
-  }
-};
+using player_AnimationGlue = FloorWorld;
 
 TEST_F(player_AnimationGlue, TheGraphSeesMeasuredSpeedsAndTheGroundedFlag) {
   Character* c = MakeCharacter({0, 0, 0});

@@ -1,23 +1,13 @@
 // The motor on real collision: speed bands, ramps, gravity, ledges, ceilings, gait modes.
 #include <cmath>
 
-#include "PlayerWorld.h"
+#include "FloorWorld.h"
 #include "player/CharacterStateBase.h"
 
 namespace pt {
 namespace {
 
-class player_Motor : public PlayerWorld {
- protected:
-  void SetUp() override {
-    PlayerWorld::SetUp();
-    Floor();
-  }
-  static void Press(const char* button) {
-    CrossInput::SetButtonDown(button);
-    CrossInput::SetButtonUp(button);
-  }
-};
+using player_Motor = FloorWorld;
 
 TEST_F(player_Motor, StickValuesPickTheSpeedBandOfTheGait) {
   enum Gait { Jog, Walk, Sprint };
