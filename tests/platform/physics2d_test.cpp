@@ -7,6 +7,7 @@
 
 #include "platform/log.h"
 #include "platform/time.h"
+#include "trigger_events.h"
 
 namespace pt {
 namespace {
@@ -20,18 +21,7 @@ class TriggerLog2D : public Component {
   void OnTriggerStay2D(Collider2D& c) override { events.push_back("stay " + c.name()); }
   void OnTriggerExit2D(Collider2D& c) override { events.push_back("exit " + c.name()); }
   size_t Count(const std::string& e) const { return static_cast<size_t>(std::count(events.begin(), events.end(), e)); }
-  std::string Summary() const {
-    std::string out;
-    for (size_t i = 0; i < events.size();) {
-      size_t j = i;
-      while (j < events.size() && events[j] == events[i]) ++j;
-      if (!out.empty()) out += ", ";
-      out += events[i];
-      if (j - i > 1) out += " x" + std::to_string(j - i);
-      i = j;
-    }
-    return out;
-  }
+  std::string Summary() const { return pt::Summary(events); }
 };
 
 class Physics2DTest : public ::testing::Test {

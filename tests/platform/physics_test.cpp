@@ -7,25 +7,12 @@
 
 #include "platform/log.h"
 #include "platform/time.h"
+#include "trigger_events.h"
 
 namespace pt {
 namespace {
 
 constexpr float kDt = 1.0f / 60;
-
-// Runs of the same event collapsed: "enter Gate, stay Gate x12, exit Gate".
-std::string Summary(const std::vector<std::string>& events) {
-  std::string out;
-  for (size_t i = 0; i < events.size();) {
-    size_t j = i;
-    while (j < events.size() && events[j] == events[i]) ++j;
-    if (!out.empty()) out += ", ";
-    out += events[i];
-    if (j - i > 1) out += " x" + std::to_string(j - i);
-    i = j;
-  }
-  return out;
-}
 
 // Writes every trigger callback as "enter Gate" / "stay Gate" / "exit Gate", into its own list or
 // into one that outlives it.
