@@ -125,16 +125,16 @@ TEST_F(travel_LevelLoader, WorksWithoutALoadingScreenOrLabel) {
 
 TEST_F(travel_LevelLoader, PlaceOperationsRecordWhereTheTownPutsThePlayer) {
   struct Case {
-    void (LevelLoader::*op)();
+    void (*op)(LevelLoader&);
     const char* value;
   };
-  const Case cases[] = {{&LevelLoader::Home, "Home"},
-                        {&LevelLoader::UnicornRace, "UnicornRace"},
-                        {&LevelLoader::School, "School"},
-                        {&LevelLoader::Music, "Music"}};
+  const Case cases[] = {{[](LevelLoader& l) { l.Home(); }, "Home"},
+                        {[](LevelLoader& l) { l.UnicornRace(); }, "UnicornRace"},
+                        {[](LevelLoader& l) { l.School(); }, "School"},
+                        {[](LevelLoader& l) { l.Music(); }, "Music"}};
   for (const Case& c : cases) {
     Store::SetInt("level", 2);
-    (loader->*c.op)();
+    c.op(*loader);
     EXPECT_EQ(Store::GetString("MyPosition"), c.value);
     EXPECT_EQ(Store::GetInt("level"), 2);
     EXPECT_FALSE(screen->activeSelf()) << "a place operation does not travel";
