@@ -24,9 +24,8 @@ bool Audio::Init() {
   }
   subsystem_ = true;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // The subsystem stays up until Shutdown: quitting it waits ~0.1 s, which the start cannot spare.
     Log::Trace(std::string("Audio: the mixer does not open (") + Mix_GetError() + "); playing silent");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    subsystem_ = false;
     return false;
   }
   Mix_AllocateChannels(kChannels);

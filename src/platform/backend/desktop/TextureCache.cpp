@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/backend/desktop/Gl.h"
 
@@ -37,12 +38,24 @@ bool RowsAlike(const uint8_t* rgba, int width, int a, int b) {
   return true;
 }
 
-void ClampToEdges(const Texture& t) {
-  // Sliced quads sample right up to the picture's edge; wrapping would bleed the far side in.
-  glBindTexture(GL_TEXTURE_2D, t.id);
+// Pictures get no mipmaps: on a software rasteriser building them costs a shader compile per
+// picture size, which was most of the menu's first frame, and pictures are drawn near their own
+// size. Sliced quads sample right up to the edge, so the edges clamp instead of wrapping.
+Texture UploadPicture(int w, int h, const uint8_t* rgba) {
+  std::vector<uint8_t> flipped(size_t(w) * size_t(h) * 4);
+  const size_t row = size_t(w) * 4;
+  for (int y = 0; y < h; ++y) std::memcpy(&flipped[size_t(h - 1 - y) * row], rgba + size_t(y) * row, row);
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
+  return {tex, w, h};
 }
 
 }  // namespace
@@ -72,9 +85,8 @@ const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
   const std::vector<unsigned char>& px = sprite->pixels();
   const int w = sprite->width(), h = sprite->height();
   if (px.empty() || w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h) * 4) return nullptr;
-  entry.texture = renderer_.CreateTexture(w, h, px.data());
+  entry.texture = UploadPicture(w, h, px.data());
   if (!entry.texture.valid()) return nullptr;
-  ClampToEdges(entry.texture);
   entry.border = SliceBorder(px.data(), w, h);
   return &entry;
 }

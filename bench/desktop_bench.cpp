@@ -1,0 +1,140 @@
+// The game in its window, as a player gets it. Needs a display; under Xvfb this measures Mesa's
+// llvmpipe, the floor we budget for:
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/bin/desktop_bench
+// Budgets: the town at 1280x720 at 60 frames per second or more; cold start to the menu's first
+// frame under 0.5 s; peak memory with the window under 150 MB.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/backend/desktop/DesktopApp.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "platform/time.h"
+
+namespace {
+
+bool HasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+std::string BinDir() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
+
+// Whole frames of the town in the window (game logic, drawing, swap), unpaced and without vsync.
+void BM_TownWindowFrame(benchmark::State& state) {
+  if (!HasDisplay()) {
+    state.SkipWithError("no DISPLAY; run under xvfb-run");
+    return;
+  }
+  pt::Log::SetSink(nullptr);
+  pt::Runtime::Init(pt::RuntimeOptions{});
+  pt::desktop::DesktopApp app;
+  pt::desktop::DesktopOptions o;
+  o.firstScene = "town";
+  o.vsync = false;
+  if (!app.Open(o)) {
+    state.SkipWithError("the town does not open in a window");
+    return;
+  }
+  pt::Time::setTargetFrameRate(-1);
+  for (int i = 0; i < 60; ++i) app.Step();  // textures uploaded, glyphs cached, characters walking
+  for (auto _ : state) app.Step();
+  state.SetItemsProcessed(state.iterations());
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  pt::Time::setTargetFrameRate(60);
+  app.Close();
+  pt::Runtime::Shutdown();
+}
+BENCHMARK(BM_TownWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+struct Launch {
+  double wallMs = 0;
+  double firstFrameMs = -1;  // as the game reports it, from its start
+  double peakMb = 0;
+  int status = -1;
+};
+
+// Runs the game binary as a player would and reads its first-frame line and its peak memory.
+Launch RunGame(const std::string& args) {
+  Launch l;
+  const std::string log = "/tmp/pt-desktop-bench.log";
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (FILE* f = std::freopen(log.c_str(), "w", stderr)) (void)f;
+    const std::string cmd = BinDir() + "/pastel-town " + args;
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  l.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  l.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  l.peakMb = double(usage.ru_maxrss) / 1024.0;  // the shell execs the game, so this is the game's
+  if (FILE* f = std::fopen(log.c_str(), "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+      int ms = 0;
+      if (const char* p = std::strstr(line, "on screen ")) {
+        if (std::sscanf(p, "on screen %d ms", &ms) == 1) l.firstFrameMs = ms;
+      }
+    }
+    std::fclose(f);
+  }
+  return l;
+}
+
+// From the launch to the menu's first frame on screen, fresh save, as the game measures it.
+void BM_ColdStartToMenu(benchmark::State& state) {
+  if (!HasDisplay()) {
+    state.SkipWithError("no DISPLAY; run under xvfb-run");
+    return;
+  }
+  double wall = 0, peak = 0;
+  for (auto _ : state) {
+    const Launch l = RunGame("--scene home --frames 1 --data-dir /tmp/pt-desktop-bench --fresh");
+    if (l.status != 0 || l.firstFrameMs < 0) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    state.SetIterationTime(l.firstFrameMs / 1000.0);
+    wall += l.wallMs;
+    peak = std::max(peak, l.peakMb);
+  }
+  state.counters["launch_to_exit_ms"] = wall / double(state.iterations());
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_ColdStartToMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
+// Peak resident memory of the game playing the town in its window for five seconds.
+void BM_TownPeakMemory(benchmark::State& state) {
+  if (!HasDisplay()) {
+    state.SkipWithError("no DISPLAY; run under xvfb-run");
+    return;
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    const Launch l = RunGame("--scene town --frames 300 --data-dir /tmp/pt-desktop-bench --fresh");
+    if (l.status != 0) {
+      state.SkipWithError("the game did not run");
+      return;
+    }
+    state.SetIterationTime(l.wallMs / 1000.0);
+    peak = std::max(peak, l.peakMb);
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_TownPeakMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+}  // namespace
