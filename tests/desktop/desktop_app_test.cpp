@@ -292,6 +292,7 @@ TEST_F(DesktopAppTest, TheRewardedVideoCoversTheGameAndClosesByItsButtonOrByItse
   for (size_t i = 0; i < before.size(); i += 4)
     changed += std::abs(before[i] - during[i]) + std::abs(before[i + 1] - during[i + 1]) > 40;
   EXPECT_GT(changed, long(w) * h / 2) << "the panel covers the screen";
+  EXPECT_TRUE(app.WriteScreenshot(std::string(PT_BIN_DIR) + "/../shots/video.png"));
 
   Click(320, 180);
   EXPECT_EQ(clicks, 0) << "the button under the panel is out of reach";
@@ -344,6 +345,8 @@ TEST_F(DesktopAppTest, TheOverlayListsTheSceneSelectsByClickAndTakesItsOwnClicks
   EXPECT_NE(std::find(store.begin(), store.end(), "coins = 1234"), store.end());
   EXPECT_NE(std::find(store.begin(), store.end(), "name = \"Mia\""), store.end());
 
+  EXPECT_TRUE(app.WriteScreenshot(std::string(PT_BIN_DIR) + "/../shots/overlay.png"));
+
   EXPECT_EQ(clicks, 0);
   Click(320, 180);  // the button sits between the overlay's two columns
   EXPECT_EQ(clicks, 1);
@@ -393,6 +396,35 @@ TEST_F(DesktopAppTest, CamerasRenderIntoTexturesAndFramesAreCapturedAsDrawn) {
   ScreenCapture::CaptureFrame(midFrame);  // outside the frame: drawn on demand
   ASSERT_EQ(midFrame.width(), kW);
   EXPECT_GT(midFrame.GetPixel(kW / 2, kH / 2).r, 0.6f);
+}
+
+TEST_F(DesktopAppTest, TheDeepestScreenCameraFillsTheScreen) {
+  auto sky = [this] {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(app.ReadFrame(px, w, h));
+    return std::vector<int>{px[0], px[1], px[2]};  // the top-left corner is sky
+  };
+  GameObject* main = Runtime::scene().CreateObject("Main Camera");
+  main->setTag("MainCamera");
+  main->AddComponent<Camera>()->clearColor = Color(1.0f, 0.3f, 0.3f);
+  GameObject* rig = Runtime::scene().CreateObject("Rig Camera");
+  auto* over = rig->AddComponent<Camera>();
+  over->clearColor = Color(0.3f, 1.0f, 0.3f);
+  over->depth = 1;
+  Steps(1);
+  std::vector<int> c = sky();
+  EXPECT_GT(c[1], c[0]) << "the rig's camera draws above the main one";
+  over->setEnabled(false);
+  Steps(1);
+  c = sky();
+  EXPECT_GT(c[0], c[1]);
+  RenderTexture target(32, 32);
+  over->targetTexture = &target;
+  over->setEnabled(true);
+  Steps(1);
+  c = sky();
+  EXPECT_GT(c[0], c[1]) << "a camera drawing into a texture never takes the screen";
 }
 
 TEST_F(DesktopAppTest, AStalledFrameCountsAsATenthOfASecondAtMost) {

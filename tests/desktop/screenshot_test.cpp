@@ -15,6 +15,7 @@
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
+#include "platform/store.h"
 
 namespace pt::desktop {
 namespace {
@@ -79,6 +80,8 @@ bool Shoot(const std::string& scene, bool ui, const std::string& path) {
   o.seed = 11;
   Runtime::Init(o);
   Random::InitState(11);
+  // A returning player who chose Mia: the hub spawns the chosen character, so the town shows her.
+  Store::SetInt("Miaselected", 1);
   DesktopOptions d;
   d.firstScene = scene;
   d.frames = 30;

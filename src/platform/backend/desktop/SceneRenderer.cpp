@@ -94,10 +94,22 @@ void SceneRenderer::DropStaleTargets() {
   }
 }
 
+Camera* SceneRenderer::ScreenCamera() {
+  // Cameras draw in increasing depth and each clears the screen, so the deepest one is what
+  // shows; among equals the main camera, else the first enabled.
+  Camera* main = Camera::main();
+  Camera* best = nullptr;
+  for (Camera* c : Camera::allCameras()) {
+    if (c->targetTexture || !c->isActiveAndEnabled()) continue;
+    if (!best || c->depth > best->depth || (c->depth == best->depth && c == main)) best = c;
+  }
+  return best;
+}
+
 void SceneRenderer::DrawScreen(int width, int height) {
   ++frame_;
   if ((frame_ & 63) == 0) DropStaleTargets();
-  Camera* main = Camera::main();
+  Camera* main = ScreenCamera();
   // Texture cameras draw first so the meshes showing their pictures see this frame's.
   for (Camera* c : Camera::allCameras()) {
     if (!c->targetTexture || !c->isActiveAndEnabled() || c == main) continue;
@@ -110,7 +122,7 @@ void SceneRenderer::DrawScreen(int width, int height) {
   }
   Submit();
   renderer_.SetLighting(LightingOf(Light::main(), main));
-  if (main && !main->targetTexture) {
+  if (main) {
     renderer_.SetCamera(ViewOf(*main, 0));
   } else {
     // No camera for the screen: the sky alone, seen from a default place (menus without 3D).

@@ -20,13 +20,15 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   // The frame's 3D part into the window's framebuffer: enabled cameras with a target texture
-  // first (into their GL targets), then the main camera. Without any camera only the sky shows.
+  // first (into their GL targets), then the screen camera. Without any camera only the sky shows.
   void DrawScreen(int width, int height);
   // Camera::Render(): the camera once into its target texture, pixels read back.
   bool RenderToTexture(Camera& camera);
   void Shutdown();  // frees the GL targets; needs the context
 
   int submitted() const { return submitted_; }
+  // The camera whose view fills the screen: the enabled screen camera of the highest depth.
+  static Camera* ScreenCamera();
   // How a camera and the scene's light turn into the renderer's view and lighting.
   static CameraView ViewOf(const Camera& camera, float aspect);
   static Lighting LightingOf(const Light* light, const Camera* camera);
