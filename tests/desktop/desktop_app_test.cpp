@@ -427,6 +427,40 @@ TEST_F(DesktopAppTest, TheDeepestScreenCameraFillsTheScreen) {
   EXPECT_GT(c[0], c[1]) << "a camera drawing into a texture never takes the screen";
 }
 
+TEST_F(DesktopAppTest, WhatStandsOnTheGroundGetsASoftShadowAndWhatFloatsDoesNot) {
+  GameObject* eye = Runtime::scene().CreateObject("Main Camera");
+  eye->setTag("MainCamera");
+  eye->AddComponent<Camera>();
+  eye->transform().setPosition({0, 10, 0});
+  eye->transform().setEulerAngles({90, 0, 0});  // straight down
+  GameObject* ground = Runtime::scene().CreateObject("Ground");
+  auto* g = ground->AddComponent<MeshRenderer>();
+  g->mesh = PrimitiveMesh::Plane;
+  g->SetColor(Color(0.8f, 0.95f, 0.8f));
+  auto post = [](const char* name, float x, float bottom) {
+    GameObject* o = Runtime::scene().CreateObject(name);
+    o->transform().setPosition({x, bottom + 0.5f, 0});
+    o->transform().setLocalScale({0.3f, 1, 0.3f});
+    o->AddComponent<MeshRenderer>()->SetColor(Color(1.0f, 0.7f, 0.8f));
+  };
+  post("Standing", -2, 0);
+  post("Floating", 2, 1.5f);
+  Steps(1);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(app.ReadFrame(px, w, h));
+  // Ground pixels 0.3 units in front of each post's foot (clear of the post seen in perspective),
+  // and far from both.
+  auto brightness = [&](float worldX) {
+    const Vector3 s = Camera::main()->WorldToScreenPoint({worldX, 0, worldX == 0 ? 0.0f : -0.3f});
+    const uint8_t* c = &px[(size_t(h - 1 - int(s.y)) * size_t(w) + size_t(s.x)) * 4];
+    return c[0] + c[1] + c[2];
+  };
+  const int open = brightness(0), besideStanding = brightness(-2), besideFloating = brightness(2);
+  EXPECT_LT(besideStanding, open - 30) << "a soft shadow pools at the foot";
+  EXPECT_NEAR(besideFloating, open, 12) << "nothing under what floats";
+}
+
 TEST_F(DesktopAppTest, AStalledFrameCountsAsATenthOfASecondAtMost) {
   app.Close();
   DesktopOptions d;

@@ -1,6 +1,10 @@
 #include "platform/backend/desktop/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/backend/desktop/GlMath.h"
 
 #include "platform/log.h"
 
@@ -11,6 +15,13 @@ namespace {
 constexpr float kSunStrength = 0.72f;
 constexpr Color kHorizonTint{1.0f, 0.93f, 0.95f};
 constexpr uint32_t kStaleFrames = 120;
+constexpr float kContactHeight = 0.2f;   // a bottom this close to y = 0 stands on the ground
+constexpr float kMaxShadowFoot = 1.3f;   // houses and lawns need no blob
+constexpr float kMinStandingHalf = 0.05f;  // a shoe stands; a painted line does not
+constexpr float kShadowLift = 0.07f;     // over the ground and the paths laid flat on it
+constexpr Color kShadowColor{0.34f, 0.28f, 0.50f, 0.62f};
+// The quad faces -Z; turned a quarter about X it lies on the ground facing up.
+const Quaternion kFaceUp = glmath::AxisAngle(90.0f, {1, 0, 0});
 
 }  // namespace
 
@@ -64,9 +75,55 @@ void SceneRenderer::Submit() {
     } else if (const SpriteTexture* s = textures_.ForSprite(m.mainTexture)) {
       texture = s->texture;
     }
-    renderer_.DrawMesh(static_cast<PrimitiveMesh>(r->mesh), r->transform().localToWorldMatrix(), m.color, texture);
+    const Matrix4& world = r->transform().localToWorldMatrix();
+    renderer_.DrawMesh(static_cast<PrimitiveMesh>(r->mesh), world, m.color, texture);
     ++submitted_;
+    if (contactShadows_ && r->castShadows && m.color.a >= 1.0f) SubmitContactShadow(r->mesh, world);
   }
+}
+
+void SceneRenderer::SubmitContactShadow(pt::PrimitiveMesh mesh, const Matrix4& world) {
+  // No shadow maps on a software rasteriser: things standing on the ground (feet, hooves, tree
+  // trunks, posts) get a soft dark blob under them instead, which is most of what a shadow says.
+  Vector3 half;
+  switch (mesh) {
+    case pt::PrimitiveMesh::Capsule:
+    case pt::PrimitiveMesh::Cylinder: half = {0.5f, 1.0f, 0.5f}; break;
+    case pt::PrimitiveMesh::Box:
+    case pt::PrimitiveMesh::Sphere:
+    case pt::PrimitiveMesh::Cone: half = {0.5f, 0.5f, 0.5f}; break;
+    default: return;  // planes and quads are the ground and signs
+  }
+  const float* m = world.m;
+  // World half extents of the rotated, scaled primitive: each axis column times its local half.
+  auto extent = [&](int row) {
+    return std::fabs(m[row]) * half.x + std::fabs(m[4 + row]) * half.y + std::fabs(m[8 + row]) * half.z;
+  };
+  const float ex = extent(0), ey = extent(1), ez = extent(2);
+  const float bottom = m[13] - ey;
+  // Only what stands up from the ground: paths, markings and rugs lie flat and cast nothing.
+  if (bottom > kContactHeight || bottom < -kContactHeight || ey < kMinStandingHalf) return;
+  if (std::max(ex, ez) > kMaxShadowFoot) return;
+  // Wider than the foot: a soft pool, not an outline. A quad with a round soft picture costs two
+  // triangles where a flattened sphere cost hundreds, and there are hundreds of posts and feet.
+  if (!blob_.valid()) MakeBlob();
+  const Vector3 size{ex * 4.4f + 0.25f, ez * 4.4f + 0.25f, 1.0f};
+  renderer_.DrawMesh(PrimitiveMesh::Quad, glmath::Trs({m[12], kShadowLift, m[14]}, kFaceUp, size), kShadowColor,
+                     blob_);
+}
+
+void SceneRenderer::MakeBlob() {
+  constexpr int kSide = 64;
+  std::vector<uint8_t> px(size_t(kSide) * kSide * 4, 255);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const float dx = (x + 0.5f) / kSide * 2 - 1, dy = (y + 0.5f) / kSide * 2 - 1;
+      const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+      const float a = 1.0f - r * r * (3 - 2 * r);  // darkest in the middle, gone at the rim
+      px[(size_t(y) * kSide + size_t(x)) * 4 + 3] = uint8_t(std::lround(a * 255));
+    }
+  }
+  blob_ = TextureCache::Upload(kSide, kSide, px.data());
 }
 
 SceneRenderer::Target* SceneRenderer::TargetFor(const RenderTexture& texture) {
@@ -150,6 +207,7 @@ bool SceneRenderer::RenderToTexture(Camera& camera) {
 }
 
 void SceneRenderer::Shutdown() {
+  renderer_.DestroyTexture(blob_);
   for (auto& [texture, target] : targets_) renderer_.DestroyRenderTarget(target.gl);
   targets_.clear();
 }

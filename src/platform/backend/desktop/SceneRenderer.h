@@ -25,6 +25,8 @@ class SceneRenderer {
   // Camera::Render(): the camera once into its target texture, pixels read back.
   bool RenderToTexture(Camera& camera);
   void Shutdown();  // frees the GL targets; needs the context
+  // Soft blobs under what stands on the ground (on by default).
+  void SetContactShadows(bool on) { contactShadows_ = on; }
 
   int submitted() const { return submitted_; }
   // The camera whose view fills the screen: the enabled screen camera of the highest depth.
@@ -39,14 +41,18 @@ class SceneRenderer {
     uint32_t usedFrame = 0;
   };
   void Submit();
+  void SubmitContactShadow(pt::PrimitiveMesh mesh, const Matrix4& world);
   Target* TargetFor(const RenderTexture& texture);
   void DropStaleTargets();
+  void MakeBlob();
 
   GlRenderer& renderer_;
   TextureCache& textures_;
   std::unordered_map<const RenderTexture*, Target> targets_;
   uint32_t frame_ = 0;
   int submitted_ = 0;
+  bool contactShadows_ = true;
+  Texture blob_;  // the soft round picture of a contact shadow
 };
 
 }  // namespace pt::desktop

@@ -38,10 +38,13 @@ bool RowsAlike(const uint8_t* rgba, int width, int a, int b) {
   return true;
 }
 
+}  // namespace
+
 // Pictures get no mipmaps: on a software rasteriser building them costs a shader compile per
 // picture size, which was most of the menu's first frame, and pictures are drawn near their own
 // size. Sliced quads sample right up to the edge, so the edges clamp instead of wrapping.
-Texture UploadPicture(int w, int h, const uint8_t* rgba) {
+Texture TextureCache::Upload(int w, int h, const uint8_t* rgba) {
+  if (w <= 0 || h <= 0 || !rgba) return {};
   std::vector<uint8_t> flipped(size_t(w) * size_t(h) * 4);
   const size_t row = size_t(w) * 4;
   for (int y = 0; y < h; ++y) std::memcpy(&flipped[size_t(h - 1 - y) * row], rgba + size_t(y) * row, row);
@@ -57,8 +60,6 @@ Texture UploadPicture(int w, int h, const uint8_t* rgba) {
   glBindTexture(GL_TEXTURE_2D, 0);
   return {tex, w, h};
 }
-
-}  // namespace
 
 int TextureCache::SliceBorder(const uint8_t* rgba, int width, int height) {
   if (!rgba || width < 4 || height < 4) return 0;
@@ -85,7 +86,7 @@ const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
   const std::vector<unsigned char>& px = sprite->pixels();
   const int w = sprite->width(), h = sprite->height();
   if (px.empty() || w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h) * 4) return nullptr;
-  entry.texture = UploadPicture(w, h, px.data());
+  entry.texture = Upload(w, h, px.data());
   if (!entry.texture.valid()) return nullptr;
   entry.border = SliceBorder(px.data(), w, h);
   return &entry;

@@ -34,6 +34,9 @@ class TextureCache {
   void Clear();
   size_t spriteCount() const { return sprites_.size(); }
 
+  // A picture's texture (top-down RGBA rows): linear filtering, no mipmaps, edges clamped.
+  static Texture Upload(int width, int height, const uint8_t* rgba);
+
   // The slice border of RGBA pixels (top-down rows): how far in from each corner the rounded
   // outline reaches, when the picture's middle rows and columns are alike enough to stretch.
   static int SliceBorder(const uint8_t* rgba, int width, int height);
