@@ -246,6 +246,57 @@ TEST_F(DesktopAppTest, FingersBecomeTouchesNumberedFromZero) {
   EXPECT_EQ(Input::touchCount(), 0);
 }
 
+TEST_F(DesktopAppTest, AGamepadDrivesTheVirtualAxesAndButtonsThroughTheBindings) {
+  SDL_VirtualJoystickDesc desc;
+  SDL_zero(desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "Test Pad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0) GTEST_SKIP() << "no virtual joysticks here: " << SDL_GetError();
+  Steps(2);  // the added-device event opens it
+  ASSERT_EQ(app.input().gamepadCount(), 1);
+  SDL_Joystick* pad = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+  ASSERT_NE(pad, nullptr);
+  // Virtual pads report through their joystick; SDL turns that into controller events.
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32767);  // stick pushed forward
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  Steps(2);
+  EXPECT_FLOAT_EQ(probe->vertical, 1.0f) << "desktop.json: lefty, scale -1, onto Vertical";
+  EXPECT_TRUE(CrossInput::GetButton("Jump"));
+  EXPECT_TRUE(Input::GetKey("joystick button 0"));
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 2000);  // inside the dead zone
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+  Steps(2);
+  EXPECT_FLOAT_EQ(probe->vertical, 0.0f);
+  EXPECT_FALSE(CrossInput::GetButton("Jump"));
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32767);
+  Steps(2);
+  SDL_JoystickDetachVirtual(index);
+  Steps(2);
+  EXPECT_EQ(app.input().gamepadCount(), 0);
+  EXPECT_FLOAT_EQ(probe->vertical, 0.0f) << "an unplugged pad lets go of what it held";
+}
+
+TEST_F(DesktopAppTest, ResizingTheWindowResizesTheUiAndTheCameras) {
+  SDL_SetWindowSize(app.window().handle(), 800, 500);
+  for (int i = 0; i < 20 && UiScreen::width() != 800; ++i) {
+    Steps(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(UiScreen::width(), app.window().drawableWidth());
+  EXPECT_EQ(UiScreen::height(), app.window().drawableHeight());
+  EXPECT_EQ(Camera::screenWidth(), app.window().drawableWidth());
+  EXPECT_EQ(UiScreen::width(), 800);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(app.ReadFrame(px, w, h));
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 500);
+}
+
 TEST_F(DesktopAppTest, LosingFocusOrMinimisingPausesTheGameUntilItComesBack) {
   Steps(2);
   const int before = Time::frameCount();
