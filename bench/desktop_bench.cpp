@@ -19,6 +19,7 @@
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "platform/store.h"
 #include "platform/time.h"
 
 namespace {
@@ -38,6 +39,7 @@ void BM_TownWindowFrame(benchmark::State& state) {
   }
   pt::Log::SetSink(nullptr);
   pt::Runtime::Init(pt::RuntimeOptions{});
+  pt::Store::SetInt("Miaselected", 1);  // a returning player: the hub spawns her avatar
   pt::desktop::DesktopApp app;
   pt::desktop::DesktopOptions o;
   o.firstScene = "town";
@@ -123,9 +125,20 @@ void BM_TownPeakMemory(benchmark::State& state) {
     state.SkipWithError("no DISPLAY; run under xvfb-run");
     return;
   }
+  // A returning player's save, so the avatar and the pet walk the town too.
+  const std::string dir = "/tmp/pt-desktop-bench-town", script = dir + "/seed.pts";
+  std::filesystem::create_directories(dir);
+  if (FILE* f = std::fopen(script.c_str(), "w")) {
+    std::fputs("store clear\nstore set Miaselected int 1\nframes 1\n", f);
+    std::fclose(f);
+  }
+  if (RunGame("--headless --script " + script + " --data-dir " + dir).status != 0) {
+    state.SkipWithError("the save could not be seeded");
+    return;
+  }
   double peak = 0;
   for (auto _ : state) {
-    const Launch l = RunGame("--scene town --frames 300 --data-dir /tmp/pt-desktop-bench --fresh");
+    const Launch l = RunGame("--scene town --frames 300 --data-dir " + dir);
     if (l.status != 0) {
       state.SkipWithError("the game did not run");
       return;
