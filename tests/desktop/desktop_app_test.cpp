@@ -179,6 +179,24 @@ TEST_F(DesktopAppTest, ClicksReachUiButtonsWhereTheyAreDrawn) {
   EXPECT_LT(c[1], 180);
 }
 
+TEST_F(DesktopAppTest, ATurnedPictureIsDrawnAtItsAngle) {
+  int clicks = 0;
+  Button* b = MakeButton(clicks);
+  b->GetComponent<RectTransform>()->sizeDelta = {200, 200};  // 100 x 100 pixels on this screen
+  b->transform().setLocalEulerAngles({0, 0, 45});              // a diamond, like a wheel mid-spin
+  Steps(1);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(app.ReadFrame(px, w, h));
+  auto pink = [&](int x, int y) {
+    const uint8_t* c = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+    return c[0] > 230 && c[1] < 190;
+  };
+  EXPECT_TRUE(pink(320, 180)) << "the middle";
+  EXPECT_TRUE(pink(320, 180 - 66)) << "a tip of the diamond reaches past the square's edge";
+  EXPECT_FALSE(pink(320 - 45, 180 - 45)) << "the square's corner is empty once turned";
+}
+
 TEST_F(DesktopAppTest, KeysDriveRawKeysAndVirtualAxesButTheAppsKeysStayOut) {
   PushKey(SDLK_w, true);
   Steps(1);

@@ -190,7 +190,7 @@ struct DesktopApp::Impl {
   void Draw(bool postRender, bool panels) {
     scene.DrawScreen(width, height);
     ui.Begin(width, height);
-    if (options.drawUi) uiRenderer->Queue();
+    if (options.drawUi) uiRenderer->Queue(width, height);
     ui.End();
     if (postRender && !paused) {
       // A capture from here reads what was just drawn, without the app's panels.
@@ -289,6 +289,7 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   }
   d.ui.SetTextRenderer(&d.text);
   d.uiRenderer = std::make_unique<UiRenderer>(d.ui, d.textures, d.renderer.whiteTexture());
+  if (!d.uiRenderer->Init()) Log::Error("DesktopApp: turned pictures will be drawn upright");
   d.input.Init();
   d.audio.Init();
 

@@ -3,10 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/backend/desktop/Gl.h"
+
 namespace pt::desktop {
 namespace {
 
 constexpr float kPlainRadius = 14.0f;  // canvas units
+constexpr float kTurnedEpsilon = 0.05f;  // pixels the left edge may lean before it counts as turned
+
+const char* kTurnedVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+  vUv = aUv;
+  gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kTurnedFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+out vec4 outColor;
+void main() { outColor = texture(uTexture, vUv) * uColor; }
+)";
 
 UiRect ToUi(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
@@ -72,13 +94,90 @@ void UiRenderer::DrawSliced(UiBatcher& ui, const Texture& texture, int border, c
                   vs[row + 1], tint, clip);
 }
 
-void UiRenderer::Queue() {
+bool UiRenderer::Init() {
+  Shutdown();
+  if (!turnedShader_.Build("ui-turned", kTurnedVertex, kTurnedFragment)) return false;
+  screenUniform_ = turnedShader_.Uniform("uScreen");
+  colorUniform_ = turnedShader_.Uniform("uColor");
+  textureUniform_ = turnedShader_.Uniform("uTexture");
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+  glBindVertexArray(0);
+  return true;
+}
+
+void UiRenderer::Shutdown() {
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  vbo_ = vao_ = 0;
+  turnedShader_.Destroy();
+}
+
+void UiRenderer::Queue(int width, int height) {
   UiDrawList::Build(items_);
+  turned_ = 0;
   for (const UiDrawItem& item : items_) {
     if (item.rect.width <= 0 || item.rect.height <= 0) continue;
+    if (item.image && DrawTurned(item, width, height)) continue;
     if (item.image) QueueImage(item);
     if (item.text) QueueText(item);
   }
+}
+
+bool UiRenderer::DrawTurned(const UiDrawItem& item, int width, int height) {
+  const Image& image = *item.image;
+  if (image.type == Image::Type::Filled || !turnedShader_.valid()) return false;
+  const RectTransform* rt = image.rectTransform();
+  if (!rt) return false;
+  Vector3 c[4];  // bottom-left, top-left, top-right, bottom-right; screen pixels, y up
+  rt->GetWorldCorners(c);
+  if (std::fabs(c[0].x - c[1].x) < kTurnedEpsilon && std::fabs(c[1].y - c[2].y) < kTurnedEpsilon) return false;
+  if (image.preserveAspect && image.sprite && image.sprite->width() > 0 && image.sprite->height() > 0) {
+    // Fit the picture inside the turned rect, about its centre.
+    const Vector3 centre = (c[0] + c[2]) * 0.5f;
+    const float w = (c[3] - c[0]).magnitude(), h = (c[1] - c[0]).magnitude();
+    const float want = float(image.sprite->width()) / float(image.sprite->height());
+    const float sx = w / h > want ? (h * want) / w : 1.0f, sy = w / h > want ? 1.0f : (w / want) / h;
+    const Vector3 across = (c[3] - c[0]).normalized(), up = (c[1] - c[0]).normalized();
+    for (Vector3& p : c) {
+      const Vector3 d = p - centre;
+      p = centre + across * (Vector3::Dot(d, across) * sx) + up * (Vector3::Dot(d, up) * sy);
+    }
+  }
+  const SpriteTexture* sprite = textures_.ForSprite(image.sprite);
+  const Texture& texture = sprite ? sprite->texture : white_;
+  const float h = float(height);
+  // Two triangles as a strip: bottom-left, top-left, bottom-right, top-right (textures bottom-up).
+  const float v[16] = {c[0].x, h - c[0].y, 0, 0, c[1].x, h - c[1].y, 0, 1,
+                       c[3].x, h - c[3].y, 1, 0, c[2].x, h - c[2].y, 1, 1};
+  ui_.End();  // what lies under it is drawn first
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  turnedShader_.Use();
+  glUniform2f(screenUniform_, float(width), h);
+  glUniform4f(colorUniform_, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform1i(textureUniform_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture.id);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  ui_.Begin(width, height);
+  ++turned_;
+  return true;
 }
 
 void UiRenderer::QueueImage(const UiDrawItem& item) {
