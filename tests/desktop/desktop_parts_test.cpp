@@ -122,6 +122,22 @@ TEST(SliceBorderTest, RoundedBoxesStretchByTheirMiddleAndOtherPicturesDoNot) {
   EXPECT_EQ(TextureCache::SliceBorder(pill.px.data(), 3, 3), 0);
 }
 
+TEST(BleedEdgesTest, ClearPixelsTakeTheirNeighboursColourForTwoRingsAndStayClear) {
+  // One row: opaque pink, then four clear black pixels, then opaque blue at the far end.
+  std::vector<uint8_t> px = {255, 160, 200, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                             0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 100, 150, 255, 255};
+  TextureCache::BleedEdges(px.data(), 8, 1);
+  auto at = [&](int x) { return std::vector<int>{px[x * 4], px[x * 4 + 1], px[x * 4 + 2], px[x * 4 + 3]}; };
+  EXPECT_EQ(at(1), (std::vector<int>{255, 160, 200, 0})) << "the first ring, still clear";
+  EXPECT_EQ(at(2), (std::vector<int>{255, 160, 200, 0})) << "the second ring";
+  EXPECT_EQ(at(3), (std::vector<int>{0, 0, 0, 0})) << "beyond two rings nothing is sampled";
+  EXPECT_EQ(at(6), (std::vector<int>{100, 150, 255, 0}));
+  EXPECT_EQ(at(0), (std::vector<int>{255, 160, 200, 255})) << "coloured pixels are left alone";
+  std::vector<uint8_t> clear(16, 0);
+  TextureCache::BleedEdges(clear.data(), 2, 2);
+  EXPECT_EQ(clear, std::vector<uint8_t>(16, 0)) << "a picture with nothing in it stays as it is";
+}
+
 TEST(PlainRadiusTest, BoxesAreSoftlyRoundedButScreenDimmersAreNot) {
   EXPECT_FLOAT_EQ(UiRenderer::PlainRadius({100, 100, 300, 200}, 1.0f, 1280, 720), 14.0f);
   EXPECT_FLOAT_EQ(UiRenderer::PlainRadius({100, 100, 300, 200}, 2.0f, 2560, 1440), 28.0f);

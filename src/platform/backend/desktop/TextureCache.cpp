@@ -40,6 +40,39 @@ bool RowsAlike(const uint8_t* rgba, int width, int a, int b) {
 
 }  // namespace
 
+void TextureCache::BleedEdges(uint8_t* rgba, int w, int h) {
+  // Rasterised SVGs are black where they are clear. Filtering mixes that black into the rim of a
+  // stretched pill as a grey outline; giving clear pixels their neighbours' colour (alpha stays
+  // 0) keeps rims clean. Two rings reach every texel a linear filter touches.
+  std::vector<uint8_t> coloured(size_t(w) * size_t(h));
+  for (size_t i = 0; i < coloured.size(); ++i) coloured[i] = rgba[i * 4 + 3] > 0;
+  std::vector<size_t> filled;
+  for (int pass = 0; pass < 2; ++pass) {
+    filled.clear();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const size_t i = size_t(y) * size_t(w) + size_t(x);
+        if (coloured[i]) continue;
+        int sum[3] = {0, 0, 0}, n = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const size_t j = size_t(ny) * size_t(w) + size_t(nx);
+            if (!coloured[j]) continue;
+            for (int k = 0; k < 3; ++k) sum[k] += rgba[j * 4 + size_t(k)];
+            ++n;
+          }
+        }
+        if (n == 0) continue;
+        for (int k = 0; k < 3; ++k) rgba[i * 4 + size_t(k)] = uint8_t(sum[k] / n);
+        filled.push_back(i);
+      }
+    }
+    for (size_t i : filled) coloured[i] = 1;
+  }
+}
+
 // Pictures get no mipmaps: on a software rasteriser building them costs a shader compile per
 // picture size, which was most of the menu's first frame, and pictures are drawn near their own
 // size. Sliced quads sample right up to the edge, so the edges clamp instead of wrapping.
@@ -48,6 +81,7 @@ Texture TextureCache::Upload(int w, int h, const uint8_t* rgba) {
   std::vector<uint8_t> flipped(size_t(w) * size_t(h) * 4);
   const size_t row = size_t(w) * 4;
   for (int y = 0; y < h; ++y) std::memcpy(&flipped[size_t(h - 1 - y) * row], rgba + size_t(y) * row, row);
+  BleedEdges(flipped.data(), w, h);
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);

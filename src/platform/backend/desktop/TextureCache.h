@@ -36,6 +36,8 @@ class TextureCache {
 
   // A picture's texture (top-down RGBA rows): linear filtering, no mipmaps, edges clamped.
   static Texture Upload(int width, int height, const uint8_t* rgba);
+  // Clear pixels take the colour of their coloured neighbours (two rings), alpha untouched.
+  static void BleedEdges(uint8_t* rgba, int width, int height);
 
   // The slice border of RGBA pixels (top-down rows): how far in from each corner the rounded
   // outline reaches, when the picture's middle rows and columns are alike enough to stretch.
