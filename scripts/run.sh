@@ -8,7 +8,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 pastel-town: there is no display here, so the window cannot open.
 Run the game headless with a script instead, for example:
 
-  build/bin/pastel-town --headless --script tests/scenarios/home_economy.pts --data-dir /tmp/pastel-town --fresh
+  build/bin/pastel-town --headless --script tests/scenarios/home_unlock_buy.pts --data-dir /tmp/pastel-town --fresh
 
 (the script language is in docs/automation.md), or start a virtual display:
 
