@@ -340,17 +340,17 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
   return false;
 }
 
-bool ScriptRunner::Resolve(const std::string& spec, Target& out, std::string& error) const {
+bool ScriptRunner::Resolve(const std::string& targetText, Target& out, std::string& error) const {
   out = Target{};
   Scene& scene = Runtime::scene();
-  if (spec.starts_with("#")) {
-    out.object = scene.FindWithTag(spec.substr(1));
-    if (!out.object) return error = "no shown object tagged '" + spec.substr(1) + "'", false;
+  if (targetText.starts_with("#")) {
+    out.object = scene.FindWithTag(targetText.substr(1));
+    if (!out.object) return error = "no shown object tagged '" + targetText.substr(1) + "'", false;
     return true;
   }
-  if (spec.starts_with("@")) {
-    const size_t dot = spec.find('.');
-    const std::string type = spec.substr(1, dot == std::string::npos ? std::string::npos : dot - 1);
+  if (targetText.starts_with("@")) {
+    const size_t dot = targetText.find('.');
+    const std::string type = targetText.substr(1, dot == std::string::npos ? std::string::npos : dot - 1);
     const std::vector<Component*> found = ComponentsOfType(type);
     if (found.empty()) return error = "no " + type + " in scene '" + scene.name() + "'", false;
     if (found.size() > 1)
@@ -358,7 +358,7 @@ bool ScriptRunner::Resolve(const std::string& spec, Target& out, std::string& er
     out.component = found[0];
     out.object = &found[0]->gameObject();
     if (dot == std::string::npos) return true;
-    const std::string path = spec.substr(dot + 1);
+    const std::string path = targetText.substr(dot + 1);
     GameObject* obj = nullptr;
     Component* comp = nullptr;
     std::string text;
@@ -376,38 +376,38 @@ bool ScriptRunner::Resolve(const std::string& spec, Target& out, std::string& er
     }
     return true;
   }
-  out.object = scene.Find(spec);
-  if (!out.object) return error = "no object at '" + spec + "'", false;
+  out.object = scene.Find(targetText);
+  if (!out.object) return error = "no object at '" + targetText + "'", false;
   return true;
 }
 
-bool ScriptRunner::Tap(const Target& target, const std::string& spec, std::string& error) {
-  if (!target.object) return error = "'" + spec + "' is not an object", false;
+bool ScriptRunner::Tap(const Target& target, const std::string& targetText, std::string& error) {
+  if (!target.object) return error = "'" + targetText + "' is not an object", false;
   Button* button = target.object->GetComponent<Button>();
-  if (!button) return error = "'" + spec + "' has no Button", false;
-  if (!target.object->activeInHierarchy()) return error = "button '" + spec + "' is hidden", false;
-  if (!button->IsInteractable()) return error = "button '" + spec + "' is not interactable", false;
+  if (!button) return error = "'" + targetText + "' has no Button", false;
+  if (!target.object->activeInHierarchy()) return error = "button '" + targetText + "' is hidden", false;
+  if (!button->IsInteractable()) return error = "button '" + targetText + "' is not interactable", false;
   button->Click();
   return true;
 }
 
-bool ScriptRunner::Call(const Target& target, const std::string& spec, const std::string& op,
+bool ScriptRunner::Call(const Target& target, const std::string& targetText, const std::string& op,
                         const std::vector<Token>& args, std::string& error) {
   std::vector<Value> values;
   for (const Token& a : args) values.push_back(ToValue(a));
   if (target.component) {
     if (!ComponentRegistry::Call(*target.component, op, values))
-      return error = "'" + spec + "' cannot take " + op + " with " + std::to_string(values.size()) + " argument(s)", false;
+      return error = "'" + targetText + "' cannot take " + op + " with " + std::to_string(values.size()) + " argument(s)", false;
     return true;
   }
-  if (!target.object) return error = "'" + spec + "' is a value, not an object", false;
+  if (!target.object) return error = "'" + targetText + "' is a value, not an object", false;
   bool any = false;
   for (const auto& c : target.object->components()) {
     if (c->destroyed()) continue;
     const ComponentType* type = ComponentRegistry::Of(*c);
     if (type && type->Op(op)) any |= ComponentRegistry::Call(*c, op, values);
   }
-  if (!any) return error = "nothing on '" + spec + "' offers " + op + " with these arguments", false;
+  if (!any) return error = "nothing on '" + targetText + "' offers " + op + " with these arguments", false;
   return true;
 }
 
@@ -454,18 +454,18 @@ bool ScriptRunner::StoreCommand(const std::vector<Token>& t, std::string& error)
   return false;
 }
 
-bool ScriptRunner::ReadText(const Target& target, const std::string& spec, std::string& out,
+bool ScriptRunner::ReadText(const Target& target, const std::string& targetText, std::string& out,
                             std::string& error) const {
   if (target.isValue) return out = target.value, true;
   if (target.object)
     if (const Text* text = target.object->GetComponent<Text>()) return out = text->text(), true;
-  return error = "'" + spec + "' has no Text", false;
+  return error = "'" + targetText + "' has no Text", false;
 }
 
-bool ScriptRunner::ReadFieldValue(const std::string& spec, std::string& out, std::string& error) const {
+bool ScriptRunner::ReadFieldValue(const std::string& targetText, std::string& out, std::string& error) const {
   // A field target reads as its value; an object or component as its path.
   Target target;
-  if (!Resolve(spec, target, error)) return false;
+  if (!Resolve(targetText, target, error)) return false;
   if (target.isValue) return out = target.value, true;
   out = target.object ? target.object->Path() : "null";
   return true;

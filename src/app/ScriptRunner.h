@@ -33,18 +33,18 @@ class ScriptRunner {
   };
 
   bool Execute(const std::vector<Token>& t, std::string& error);
-  bool Resolve(const std::string& spec, Target& out, std::string& error) const;
+  bool Resolve(const std::string& targetText, Target& out, std::string& error) const;
   bool RunFrames(int count, std::string& error);
   bool LoadAsync(int index, std::string& error);
-  bool Tap(const Target& target, const std::string& spec, std::string& error);
-  bool Call(const Target& target, const std::string& spec, const std::string& op,
+  bool Tap(const Target& target, const std::string& targetText, std::string& error);
+  bool Call(const Target& target, const std::string& targetText, const std::string& op,
             const std::vector<Token>& args, std::string& error);
   bool Drag(const Target& target, float x, float y, std::string& error);
   bool Expect(const std::vector<Token>& t, std::string& error);
   bool Print(const std::vector<Token>& t, std::string& error);
   bool StoreCommand(const std::vector<Token>& t, std::string& error);
-  bool ReadText(const Target& target, const std::string& spec, std::string& out, std::string& error) const;
-  bool ReadFieldValue(const std::string& spec, std::string& out, std::string& error) const;
+  bool ReadText(const Target& target, const std::string& targetText, std::string& out, std::string& error) const;
+  bool ReadFieldValue(const std::string& targetText, std::string& out, std::string& error) const;
   void Frame();
 
   float frameSeconds_;

@@ -187,7 +187,7 @@ struct Body {
   Rigidbody* rigidbody = nullptr;
   btCollisionObject object;
   std::unique_ptr<btConvexShape> shape;
-  ShapeSpec spec;
+  ShapeSpec desc;
   Vector3 scale{NAN, NAN, NAN};
   Vector3 pos;
   Quaternion rot;
@@ -610,10 +610,10 @@ class World : public FrameSystem {
     b->owner = &c;
     b->controller = dynamic_cast<CharacterController*>(&c);
     b->rigidbody = FindRigidbody(c, nullptr);
-    c.Describe(b->spec);
+    c.Describe(b->desc);
     b->scale = c.transform().lossyScale();
     std::string why;
-    b->shape = BuildShape(b->spec, b->scale, *b, why);
+    b->shape = BuildShape(b->desc, b->scale, *b, why);
     if (!b->shape) {
       Log::Error("collider on '" + c.gameObject().Path() + "' is left out of physics: " + why);
       return;
@@ -656,17 +656,17 @@ class World : public FrameSystem {
 
   void SyncBody(Body& b) {
     const Transform& t = b.owner->transform();
-    ShapeSpec spec;
-    b.owner->Describe(spec);
+    ShapeSpec desc;
+    b.owner->Describe(desc);
     const Vector3 scale = t.lossyScale();
     bool changed = false;
-    if (!Same(spec, b.spec) || !Same(scale, b.scale)) {
-      const ShapeSpec oldSpec = b.spec;
+    if (!Same(desc, b.desc) || !Same(scale, b.scale)) {
+      const ShapeSpec oldSpec = b.desc;
       const Vector3 oldScale = b.scale;
       std::string why;
-      auto shape = BuildShape(spec, scale, b, why);
+      auto shape = BuildShape(desc, scale, b, why);
       // Taken as seen either way, so a bad size is reported once rather than every step.
-      b.spec = spec;
+      b.desc = desc;
       b.scale = scale;
       if (shape) {
         b.shape = std::move(shape);
@@ -908,13 +908,13 @@ class World : public FrameSystem {
     t.setRotation(Bt(b.orient));
     t.setOrigin(Bt(b.center));
     b.object.setWorldTransform(t);
-    switch (b.spec.kind) {
+    switch (b.desc.kind) {
       case ShapeSpec::Kind::Box:
       case ShapeSpec::Kind::Slab: b.form = YawOnly(b.orient) ? Body::Form::Box : Body::Form::Other; break;
       case ShapeSpec::Kind::Sphere:
       case ShapeSpec::Kind::Upright: b.form = Body::Form::Capsule; break;
       case ShapeSpec::Kind::Capsule:
-        b.form = b.spec.axis == 1 && YawOnly(b.orient) ? Body::Form::Capsule : Body::Form::Other;
+        b.form = b.desc.axis == 1 && YawOnly(b.orient) ? Body::Form::Capsule : Body::Form::Other;
         break;
       default: b.form = Body::Form::Other; break;
     }
