@@ -829,15 +829,9 @@ GameObject* Scene::CopyTree(const GameObject& original, Transform* parent) {
     copy->transform_.localScale_ = it.from->transform_.localScale_;
     map.objects[it.from] = copy;
     pairs.emplace_back(it.from, copy);
+    // Pushed last to first, so siblings are created, and so appended, in their original order.
     const auto& ch = it.from->transform_.children_;
     for (size_t i = ch.size(); i-- > 0;) todo.push_back({ch[i]->object_, &copy->transform_});
-  }
-  // Children were created after their parents in depth-first order; fix sibling order.
-  for (auto& [from, copy] : pairs) {
-    auto& kids = copy->transform_.children_;
-    std::vector<Transform*> ordered;
-    for (Transform* c : from->transform_.children_) ordered.push_back(&map.objects[c->object_]->transform_);
-    kids = ordered;
   }
   std::vector<std::pair<const Component*, Component*>> comps;
   for (auto& [from, copy] : pairs) {

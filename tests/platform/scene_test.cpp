@@ -166,6 +166,26 @@ TEST_F(SceneTest, TransformsComposeAndReparentKeepsWorldPoseOrLocalValues) {
   EXPECT_EQ(p->transform().parent(), nullptr);
 }
 
+TEST_F(SceneTest, CopiedTreeKeepsSiblingOrderTagsAndLocalPoses) {
+  GameObject* root = scene.CreateObject("Root");
+  for (const char* n : {"A", "B", "C"}) scene.CreateObject(n, &root->transform());
+  GameObject* deep = scene.CreateObject("Deep", &scene.Find("Root/B")->transform());
+  deep->setTag("Fence");
+  deep->transform().setLocalPosition({1, 2, 3});
+  scene.Find("Root/C")->SetActive(false);
+  GameObject* copy = scene.Instantiate(*root);
+  ASSERT_EQ(copy->transform().childCount(), 3u);
+  EXPECT_EQ(copy->transform().GetChild(0)->gameObject().name(), "A");
+  EXPECT_EQ(copy->transform().GetChild(1)->gameObject().name(), "B");
+  EXPECT_EQ(copy->transform().GetChild(2)->gameObject().name(), "C");
+  EXPECT_FALSE(copy->transform().GetChild(2)->gameObject().activeSelf());
+  Transform* deepCopy = copy->transform().Find("B/Deep");
+  ASSERT_NE(deepCopy, nullptr);
+  EXPECT_NE(&deepCopy->gameObject(), deep);
+  EXPECT_TRUE(deepCopy->gameObject().CompareTag("Fence"));
+  EXPECT_EQ(deepCopy->localPosition(), Vector3(1, 2, 3));
+}
+
 TEST_F(SceneTest, FindByTagAndTypeSeeShownObjectsUnlessAskedOtherwise) {
   GameObject* a = scene.CreateObject("A");
   a->setTag("Player");
