@@ -10,7 +10,6 @@
 #include "platform/data.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "platform/random.h"
 #include "platform/rewarded_video.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
@@ -124,7 +123,6 @@ int main(int argc, char** argv) {
   options.storePath = storePath;
   options.seed = args.seed;
   pt::Runtime::Init(options);
-  pt::Random::InitState(args.seed);
 
   const std::string first = !args.scene.empty() ? args.scene : pt::SceneManager::NameAt(0);
 
