@@ -592,5 +592,10 @@ int RoundToInt(float v) {
 int FloorToInt(float v) { return ToIntSaturated(std::floor(static_cast<double>(v))); }
 int CeilToInt(float v) { return ToIntSaturated(std::ceil(static_cast<double>(v))); }
 
+int SaturatingAdd(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+
 }  // namespace Mathf
 }  // namespace pt

@@ -156,6 +156,8 @@ float Sign(float v);  // 1 for v >= 0, else -1
 int RoundToInt(float v);  // halves to even
 int FloorToInt(float v);
 int CeilToInt(float v);
+// Coin and XP sums saturate at the int range: a balance never wraps to a negative.
+int SaturatingAdd(int a, int b);
 }  // namespace Mathf
 
 }  // namespace pt

@@ -27,11 +27,6 @@ void Show(GameObject* o, bool shown) {
   if (o) o->SetActive(shown);
 }
 
-int AddClamped(int a, int b) {
-  const long long sum = static_cast<long long>(a) + b;
-  return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
-}
-
 }  // namespace
 
 void MenuManager::Start() { EnsureStarted(); }
@@ -159,7 +154,7 @@ void MenuManager::RewardCoins(int cc) {
     return;
   }
   if (coinsManager) coinsManager->CoinsAnimate(cc);
-  coins = AddClamped(Store::GetInt("coins"), cc);
+  coins = Mathf::SaturatingAdd(Store::GetInt("coins"), cc);
   Store::SetInt("coins", coins);
   Show(RewardPanel, true);
   if (rewardManager)
