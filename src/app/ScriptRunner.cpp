@@ -17,6 +17,7 @@
 #include "platform/store.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "services/ParentalGate.h"
 
 namespace pt {
 namespace {
@@ -267,6 +268,20 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
       if (v != "ready" && v != "none") return error = "survey takes ready or none", false;
       Log::Trace("survey wall scripted " + v);
     }
+    return true;
+  }
+  if (cmd == "gate") {
+    // Answers the open parental gate through its own keypad operations, right or wrong.
+    if (!need(2)) return false;
+    const std::string& v = t[1].text;
+    if (v != "pass" && v != "fail") return error = "gate takes pass or fail", false;
+    ParentalGate* gate = ParentalGate::Instance;
+    if (!gate || !gate->isOpen() || gate->expectedAnswer().empty())
+      return error = "no parental gate is asking", false;
+    std::string digits = gate->expectedAnswer();
+    if (v == "fail") digits.back() = digits.back() == '9' ? '0' : static_cast<char>(digits.back() + 1);
+    for (char c : digits) gate->Digit(c - '0');
+    gate->Submit();
     return true;
   }
   if (cmd == "tap") {
