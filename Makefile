@@ -1,7 +1,9 @@
 # The two set-up commands are `make run` and `make test`; both install what is missing first.
 JOBS ?= $(shell nproc)
+# `make install` puts the game where the desktop finds it; PREFIX=/usr/local for every user.
+PREFIX ?= $(HOME)/.local
 
-.PHONY: all deps configure build run test test-asan bench clean
+.PHONY: all deps configure build run test test-asan bench install clean
 
 all: build
 
@@ -26,6 +28,9 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install build --prefix "$(PREFIX)"
 
 bench: build
 	@scripts/bench.sh

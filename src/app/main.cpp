@@ -44,7 +44,7 @@ void Usage() {
       "  --screenshot FILE    (window) save the last frame as PNG when stopping\n"
       "  --size WxH           (window) initial size, default 1280x720\n"
       "  --fullscreen         (window) start fullscreen\n"
-      "  --content-dir DIR    content folder (default: the build's)\n");
+      "  --content-dir DIR    content folder (default: the installed one, else the build's)\n");
 }
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -104,6 +104,16 @@ std::string StorePath(const Args& a) {
   return (std::filesystem::path(a.dataDir) / "save.db").string();
 }
 
+// An installed game (make install) keeps its content at <prefix>/share/pastel-town/content beside
+// <prefix>/bin; a game run from the build tree has none there and uses the build's content.
+std::string InstalledContentDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  const std::filesystem::path dir = exe.parent_path().parent_path() / "share" / "pastel-town" / "content";
+  return std::filesystem::is_regular_file(dir / "scenes" / "index.json", ec) ? dir.string() : "";
+}
+
 void RemoveSave(const std::string& path) {
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
@@ -120,6 +130,7 @@ int main(int argc, char** argv) {
 
   pt::RuntimeOptions options;
   options.contentDir = args.contentDir;
+  if (options.contentDir.empty() && !std::getenv("PT_CONTENT")) options.contentDir = InstalledContentDir();
   options.storePath = storePath;
   options.seed = args.seed;
   pt::Runtime::Init(options);

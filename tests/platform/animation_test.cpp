@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "support/TempFolder.h"
 
 namespace pt {
 namespace {
@@ -318,8 +319,9 @@ TEST(AnimationGraphLoad, BadGraphsNameTheFileThePathAndTheReason) {
 }
 
 TEST(AnimationGraphLoad, ControllerFilesLoadThroughResourcesOnceAndBadOnesAreAnErrorLine) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pt_animation_graphs";
-  std::filesystem::create_directories(dir);
+  const test::TempFolder tmp("pt-animation-graphs");
+  ASSERT_TRUE(tmp.ok());
+  const std::filesystem::path& dir = tmp.path();
   std::ofstream(dir / "good.json") << kGraph;
   std::ofstream(dir / "bad.json") << R"({"layers": []})";
   const AnimationGraph* g = Resources::LoadAnimationGraph((dir / "good").string());

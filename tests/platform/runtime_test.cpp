@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/store.h"
 #include "platform/time.h"
+#include "support/TempFolder.h"
 
 namespace pt {
 namespace {
@@ -192,9 +193,9 @@ TEST_F(RuntimeTest, BadLoadsFailWithAnErrorAndTheSceneStays) {
 }
 
 TEST_F(RuntimeTest, RestartKeepsTheStoreAndDropsClassWideState) {
-  const std::string dir = ::testing::TempDir() + "/pt-runtime-restart";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const test::TempFolder tmp("pt-runtime-restart");
+  ASSERT_TRUE(tmp.ok());
+  const std::string dir = tmp.path().string();
   for (const bool inMemory : {false, true}) {
     RuntimeOptions o;
     o.contentDir = kFixtures;
@@ -231,8 +232,9 @@ TEST_F(RuntimeTest, RestartKeepsTheStoreAndDropsClassWideState) {
 }
 
 TEST_F(RuntimeTest, FocusAndPauseReachComponentsAndWriteTheStoreOut) {
-  const std::string file = ::testing::TempDir() + "/pt-runtime-focus.db";
-  std::filesystem::remove(file);
+  const test::TempFolder tmp("pt-runtime-focus");
+  ASSERT_TRUE(tmp.ok());
+  const std::string file = tmp / "save.db";
   RuntimeOptions o;
   o.contentDir = kFixtures;
   o.storePath = file;
@@ -241,9 +243,8 @@ TEST_F(RuntimeTest, FocusAndPauseReachComponentsAndWriteTheStoreOut) {
   g_calls.clear();
   Store::SetInt("level", 3);  // between frames: only a write-out persists it
   Runtime::SetFocus(false);
-  const std::string copy = ::testing::TempDir() + "/pt-runtime-focus-copy.db";
+  const std::string copy = tmp / "copy.db";
   for (const char* suffix : {"", "-wal"}) {
-    std::filesystem::remove(copy + suffix);
     if (std::filesystem::exists(file + suffix)) std::filesystem::copy_file(file + suffix, copy + suffix);
   }
   Runtime::SetPaused(true);
@@ -255,6 +256,7 @@ TEST_F(RuntimeTest, FocusAndPauseReachComponentsAndWriteTheStoreOut) {
   // What was on disk right after losing focus, as if the app had been killed then.
   Store::Open(copy);
   EXPECT_EQ(Store::GetInt("level"), 3);
+  Store::OpenInMemory();  // let go of the files before their folder goes
 }
 
 }  // namespace
