@@ -110,6 +110,14 @@ void Character::ApplyGravity(bool isGrounded) {
 }
 
 void Character::SitStart() {
+  // Without a seat pose the glide would have no target and the character would freeze until P
+  // with nothing on screen to say why: there is nothing to sit on, so O does nothing.
+  if (!setPosition1) {
+    if (!noSeatTraced_) Log::Trace("Character on '" + gameObject().Path() + "': no seat pose, nothing to sit on");
+    noSeatTraced_ = true;
+    return;
+  }
+  noSeatTraced_ = false;
   characterPosition_ = CharacterPosition::sitDawn;
   if (animator_) {
     // A stand-up asked for earlier (P held before any seat) must not replay the moment the

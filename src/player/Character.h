@@ -174,6 +174,7 @@ class Character : public Component {
   ICharacterState* currentState_ = nullptr;
   Vector3 position_;
   bool seatWarned_ = false;
+  bool noSeatTraced_ = false;  // one trace line per run of asks to sit with no seat pose
 };
 
 }  // namespace pt

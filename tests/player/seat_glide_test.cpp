@@ -107,10 +107,26 @@ TEST_F(player_Seat, WithStartmoveOffNothingMovesAndTheKeysDoNothing) {
   EXPECT_GT(c->transform().position().z, p.z + 0.5f);
 }
 
-TEST_F(player_Seat, AGlideWithoutASeatPoseStaysPutWithOneErrorLine) {
+TEST_F(player_Seat, WithoutASeatPoseOStaysOnTheGroundAndKeepsWalking) {
   c->setPosition1 = nullptr;
   const Vector3 p = c->transform().position();
-  c->SitStart();
+  InputFeed::KeyDown("o");
+  Frames(10);
+  InputFeed::KeyUp("o");
+  EXPECT_EQ(c->characterPosition(), Position::normal);
+  EXPECT_TRUE(c->transform().position() == p);
+  int traces = 0;
+  for (const LogLine& l : Log::Captured()) traces += !l.error && l.text.find("no seat pose") != std::string::npos;
+  EXPECT_EQ(traces, 1) << "one line for the whole hold, not one a frame";
+  CrossInput::SetAxis("Vertical", 1);
+  Frames(30);
+  EXPECT_GT(c->transform().position().z, p.z + 0.5f) << "O froze the character";
+}
+
+TEST_F(player_Seat, AStandUpWithoutAStandPoseStaysPutWithOneErrorLine) {
+  c->setPosition2 = nullptr;
+  const Vector3 p = c->transform().position();
+  c->SitStop();
   Frames(10);
   EXPECT_TRUE(c->transform().position() == p);
   int errors = 0;
