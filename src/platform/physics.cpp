@@ -504,11 +504,12 @@ std::unique_ptr<btConvexShape> BuildShape(const ShapeSpec& s, const Vector3& los
     case ShapeSpec::Kind::Upright: {
       if (s.dims.x <= 0 || s.dims.y < 0 || s.dims.z < 0) break;
       // Always upright whatever the object's rotation; the skin is part of the solid so other
-      // movers and trigger volumes see the same shell the mover keeps clear with.
+      // movers and trigger volumes see the same shell the mover keeps clear with. The skin
+      // widens the shell but does not lengthen it: the feet rest on the ground, not a skin above.
       const float r = s.dims.x * std::max(k.x, k.z);
       const float total = std::max(s.dims.y * k.y, 2 * r);
       b.capRadius = r + s.dims.z;
-      b.capHalf = 0.5f * (total - 2 * r);
+      b.capHalf = std::max(0.5f * total - b.capRadius, 0.0f);
       return std::make_unique<btCapsuleShape>(b.capRadius, 2 * b.capHalf);
     }
     case ShapeSpec::Kind::Cylinder: {

@@ -69,10 +69,11 @@ class PhysicsTest : public ::testing::Test {
   // A standard capsule (radius 0.5, height 2, skin 0.08) resting with its feet at `feet`.
   CharacterController* Capsule(const Vector3& feet, const std::string& name = "Player") {
     GameObject* o = scene.CreateObject(name);
-    o->transform().setPosition(feet + Vector3(0, 1 + 0.08f, 0));
+    o->transform().setPosition(feet + Vector3(0, 1, 0));
     return o->AddComponent<CharacterController>();
   }
-  static float Feet(const CharacterController* cc) { return cc->transform().position().y - 1 - cc->skinWidth; }
+  // The skin widens the shell sideways only: the feet themselves rest on the ground.
+  static float Feet(const CharacterController* cc) { return cc->transform().position().y - 1; }
   static void Moves(CharacterController* cc, const Vector3& motion, int n) {
     for (int i = 0; i < n; ++i) cc->Move(motion);
   }
@@ -131,7 +132,7 @@ TEST_F(PhysicsTest, FallsUnderItsOwnMovesAndBecomesGroundedOnTheFloor) {
   Frames(80);
   EXPECT_TRUE(cc->isGrounded());
   EXPECT_TRUE(HasFlag(cc->collisionFlags(), CollisionFlags::Below));
-  EXPECT_NEAR(Feet(cc), 0, 0.01f) << "rests on the floor, the skin width above it";
+  EXPECT_NEAR(Feet(cc), 0, 0.01f) << "rests on the floor itself, not a skin above it";
   EXPECT_NEAR(cc->velocity().y, 0, 1e-3f) << "standing still once it landed";
 
   // A move with nothing downward does not touch the ground, so it is not grounded.
@@ -226,7 +227,7 @@ TEST_F(PhysicsTest, ACeilingStopsTheRiseAndReportsAbove) {
   const CollisionFlags f = cc->Move({0, 1, 0});
   EXPECT_TRUE(HasFlag(f, CollisionFlags::Above));
   EXPECT_FALSE(HasFlag(f, CollisionFlags::Below));
-  EXPECT_NEAR(cc->transform().position().y + 1 + 0.08f, 2.5f, 0.01f) << "head a skin's width under it";
+  EXPECT_NEAR(cc->transform().position().y + 1, 2.5f, 0.01f) << "the head right under it";
 
   // The measured rise of a frame-driven jump ends at the ceiling.
   auto* w = cc->gameObject().AddComponent<Walker>();
@@ -256,7 +257,7 @@ TEST_F(PhysicsTest, TeleportingAndResizingAreFollowed) {
   Moves(cc, {0.1f, -0.05f, 0}, 20);
   EXPECT_NEAR(cc->transform().position().x, 1 - 0.58f, 0.01f);
 
-  cc->transform().setPosition({-5, 1.08f, 0});  // a teleport of the mover itself
+  cc->transform().setPosition({-5, 1.0f, 0});  // a teleport of the mover itself
   cc->Move({0, -0.05f, 0});
   EXPECT_NEAR(cc->transform().position().x, -5, 1e-5f);
   EXPECT_TRUE(cc->isGrounded());
@@ -264,7 +265,7 @@ TEST_F(PhysicsTest, TeleportingAndResizingAreFollowed) {
   wall->GetComponent<BoxCollider>()->size = {1, 2, 4};
   wall->transform().setLocalScale({3, 1, 1});  // face now at x = 0
   Physics::SyncTransforms();
-  cc->transform().setPosition({-2, 1.08f, 0});
+  cc->transform().setPosition({-2, 1.0f, 0});
   Moves(cc, {0.1f, -0.05f, 0}, 30);
   EXPECT_NEAR(cc->transform().position().x, 0 - 0.58f, 0.01f);
 }
