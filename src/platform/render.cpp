@@ -140,7 +140,11 @@ PT_ENUM(PrimitiveMesh, "PrimitiveMesh",
          {"Cylinder", PrimitiveMesh::Cylinder},
          {"Cone", PrimitiveMesh::Cone},
          {"Plane", PrimitiveMesh::Plane},
-         {"Quad", PrimitiveMesh::Quad}});
+         {"Quad", PrimitiveMesh::Quad},
+         {"Dome", PrimitiveMesh::Dome},
+         {"Torus", PrimitiveMesh::Torus},
+         {"Bell", PrimitiveMesh::Bell},
+         {"Star", PrimitiveMesh::Star}});
 
 PT_COMPONENT(MeshRenderer) {
   t.field("mesh", &MeshRenderer::mesh);

@@ -13,8 +13,11 @@ namespace pt {
 
 // Generated primitives, in the desktop mesh library's order. Sizes as that library makes them:
 // box 1x1x1, sphere diameter 1, capsule 2 high and 1 wide, cylinder 2 high and 1 wide, cone 1
-// high, plane 10x10 facing +Y, quad 1x1 facing -Z; all centred on the object.
-enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad };
+// high, plane 10x10 facing +Y, quad 1x1 facing -Z; all centred on the object. For clothes: dome,
+// a half sphere of diameter 1 on its flat side at y = 0; torus, a ring 1 across and 0.2 thick on
+// XZ; bell, a flared skirt 1 high, 0.44 across at the top and 1 at the hem; star, five points,
+// 1 across and 0.2 thick, facing +Z.
+enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad, Dome, Torus, Bell, Star };
 
 // Pixels made at run time: a camera's target, a captured frame. RGBA8, rows from the top.
 class RenderTexture {

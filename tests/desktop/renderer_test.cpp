@@ -251,6 +251,10 @@ TEST(MeshLibraryTest, PrimitivesHaveDocumentedSizesAndOutwardClockwiseFaces) {
       {PrimitiveMesh::Cone, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, kPi / 12},
       {PrimitiveMesh::Plane, {-5, 0, -5}, {5, 0, 5}, 0},
       {PrimitiveMesh::Quad, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, 0},
+      {PrimitiveMesh::Dome, {-0.5f, 0, -0.5f}, {0.5f, 0.5f, 0.5f}, kPi / 12},
+      {PrimitiveMesh::Torus, {-0.5f, -0.1f, -0.5f}, {0.5f, 0.1f, 0.5f}, 2 * kPi * kPi * 0.4f * 0.01f},
+      {PrimitiveMesh::Bell, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 0.3596f},
+      {PrimitiveMesh::Star, {-0.4755f, -0.4045f, -0.1f}, {0.4755f, 0.5f, 0.1f}, 0.0617f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind));

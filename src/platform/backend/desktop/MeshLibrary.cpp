@@ -179,6 +179,84 @@ MeshData BuildQuad() {
   return d;
 }
 
+
+// Clothes and trims. A dome is a half sphere of diameter 1 standing on its flat side at y = 0
+// (caps, beanies, a crown's cushion).
+MeshData BuildDome() {
+  MeshData d;
+  constexpr int kRings = kSphereRings / 2;
+  Ring rings[kRings + 1];
+  for (int k = 0; k <= kRings; ++k) {
+    const float theta = 0.5f * kPi * float(k) / float(kRings);
+    rings[k] = {0.5f * std::sin(theta), 0.5f * std::cos(theta), std::sin(theta), std::cos(theta),
+                1.0f - float(k) / float(kRings)};
+  }
+  AddLathe(d, rings, kRings + 1);
+  AddDisc(d, 0.0f, 0.5f, -1);
+  return d;
+}
+
+// A ring 1 across and 0.2 thick lying on XZ: hat bands, brims' rims, collars, bracelets.
+MeshData BuildTorus() {
+  MeshData d;
+  constexpr int kTube = 16;
+  Ring rings[kTube + 1];
+  for (int k = 0; k <= kTube; ++k) {
+    const float theta = 2 * kPi * float(k) / float(kTube);
+    rings[k] = {0.4f + 0.1f * std::cos(theta), 0.1f * std::sin(theta), std::cos(theta), std::sin(theta),
+                float(k) / float(kTube)};
+  }
+  AddLathe(d, rings, kTube + 1);
+  return d;
+}
+
+// A skirt that flares out softly: 0.44 across at the top (y = 0.5), 1 across at the hem
+// (y = -0.5), closed at both ends.
+MeshData BuildBell() {
+  MeshData d;
+  constexpr int kRings = 8;
+  Ring rings[kRings + 1];
+  for (int k = 0; k <= kRings; ++k) {
+    const float t = float(k) / float(kRings);
+    const float slope = 0.28f * 1.6f * std::pow(t, 0.6f);  // d(radius) / d(depth)
+    rings[k] = {0.22f + 0.28f * std::pow(t, 1.6f), 0.5f - t, 1, slope, 1.0f - t};
+  }
+  AddLathe(d, rings, kRings + 1);
+  AddDisc(d, 0.5f, 0.22f, 1);
+  AddDisc(d, -0.5f, 0.5f, -1);
+  return d;
+}
+
+// A five-pointed star 1 across, 0.2 thick, facing +Z: badges, wands, hair clips.
+MeshData BuildStar() {
+  MeshData d;
+  constexpr int kPoints = 10;
+  Vector3 outline[kPoints];
+  for (int i = 0; i < kPoints; ++i) {
+    const float a = 0.5f * kPi + 2 * kPi * float(i) / float(kPoints);
+    const float r = i % 2 == 0 ? 0.5f : 0.21f;
+    outline[i] = {r * std::cos(a), r * std::sin(a), 0};
+  }
+  for (float side : {1.0f, -1.0f}) {
+    const uint32_t center = AddVertex(d, {0, 0, 0.1f * side}, {0, 0, side}, 0.5f, 0.5f);
+    for (int i = 0; i < kPoints; ++i)
+      AddVertex(d, {outline[i].x, outline[i].y, 0.1f * side}, {0, 0, side}, 0.5f + outline[i].x, 0.5f + outline[i].y);
+    for (int i = 0; i < kPoints; ++i)
+      AddTriangle(d, center, center + 1 + uint32_t(i), center + 1 + uint32_t((i + 1) % kPoints));
+  }
+  for (int i = 0; i < kPoints; ++i) {
+    const Vector3 a = outline[i], b = outline[(i + 1) % kPoints];
+    const Vector3 n = Normalize({b.y - a.y, a.x - b.x, 0});
+    const uint32_t v0 = AddVertex(d, {a.x, a.y, 0.1f}, n, 0, 1);
+    const uint32_t v1 = AddVertex(d, {b.x, b.y, 0.1f}, n, 1, 1);
+    const uint32_t v2 = AddVertex(d, {b.x, b.y, -0.1f}, n, 1, 0);
+    const uint32_t v3 = AddVertex(d, {a.x, a.y, -0.1f}, n, 0, 0);
+    AddTriangle(d, v0, v1, v2);
+    AddTriangle(d, v0, v2, v3);
+  }
+  return d;
+}
+
 }  // namespace
 
 MeshData MeshLibrary::Build(PrimitiveMesh kind) {
@@ -191,6 +269,10 @@ MeshData MeshLibrary::Build(PrimitiveMesh kind) {
     case PrimitiveMesh::Cone: d = BuildCone(); break;
     case PrimitiveMesh::Plane: d = BuildPlane(); break;
     case PrimitiveMesh::Quad: d = BuildQuad(); break;
+    case PrimitiveMesh::Dome: d = BuildDome(); break;
+    case PrimitiveMesh::Torus: d = BuildTorus(); break;
+    case PrimitiveMesh::Bell: d = BuildBell(); break;
+    case PrimitiveMesh::Star: d = BuildStar(); break;
     case PrimitiveMesh::Count: break;
   }
   FixWinding(d);

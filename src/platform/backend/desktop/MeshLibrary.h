@@ -2,7 +2,8 @@
 // Generated primitive meshes on the GPU. Sizes follow the usual engine units: box 1x1x1 centred,
 // sphere diameter 1, capsule height 2 and diameter 1, cylinder height 2 and diameter 1, cone
 // height 1 and base diameter 1 (base at y = -0.5, tip at y = +0.5), plane 10x10 on XZ facing +Y,
-// quad 1x1 on XY facing -Z. All are centred on the origin, with outward normals and UVs in 0..1.
+// quad 1x1 on XY facing -Z; the clothing shapes (dome, torus, bell, star) as MeshLibrary.cpp
+// describes them. All but the dome are centred on the origin, with outward normals and UVs in 0..1.
 //
 // Front faces wind clockwise in the left-handed world (GL_CW once the view flips Z), so a face's
 // (b - a) x (c - a) points along its normal.
@@ -13,7 +14,7 @@
 
 namespace pt::desktop {
 
-enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad, Count };
+enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad, Dome, Torus, Bell, Star, Count };
 
 using MeshId = int;  // primitives take the ids 0..Count-1 in enum order
 constexpr MeshId MeshIdOf(PrimitiveMesh p) { return static_cast<MeshId>(p); }
