@@ -355,6 +355,37 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
   return false;
 }
 
+namespace {
+// `path` as a vector field plus ".x", ".y" or ".z": that number of the field's "(x, y, z)" text.
+bool VectorAxis(Component& c, const std::string& path, std::string& out) {
+  static const char* kAxes[] = {".x", ".y", ".z", ".w"};
+  for (int axis = 0; axis < 4; ++axis) {
+    if (!path.ends_with(kAxes[axis])) continue;
+    GameObject* obj = nullptr;
+    Component* comp = nullptr;
+    std::string text;
+    if (!ComponentRegistry::ResolveField(c, path.substr(0, path.size() - 2), obj, comp, text) || obj || comp)
+      return false;
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
+    std::vector<std::string> parts;
+    std::string part;
+    for (char ch : text.substr(1, text.size() - 2)) {
+      if (ch == ',') {
+        parts.push_back(part);
+        part.clear();
+      } else if (ch != ' ') {
+        part += ch;
+      }
+    }
+    parts.push_back(part);
+    if (axis >= static_cast<int>(parts.size()) || parts.size() < 2) return false;
+    out = parts[axis];
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool ScriptRunner::Resolve(const std::string& targetText, Target& out, std::string& error) const {
   out = Target{};
   Scene& scene = Runtime::scene();
@@ -377,8 +408,16 @@ bool ScriptRunner::Resolve(const std::string& targetText, Target& out, std::stri
     GameObject* obj = nullptr;
     Component* comp = nullptr;
     std::string text;
-    if (!ComponentRegistry::ResolveField(*found[0], path, obj, comp, text))
+    if (!ComponentRegistry::ResolveField(*found[0], path, obj, comp, text)) {
+      // A vector field's one axis: `@Character.position.y` reads the y of "(x, y, z)".
+      if (VectorAxis(*found[0], path, text)) {
+        out = Target{};
+        out.isValue = true;
+        out.value = text;
+        return true;
+      }
       return error = type + " has no field '" + path + "'", false;
+    }
     out = Target{};
     if (comp) {
       out.component = comp;

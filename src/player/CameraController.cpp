@@ -4,6 +4,7 @@
 
 #include "platform/data.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/time.h"
 #include "player/PlayerInput.h"
 
@@ -14,6 +15,12 @@ namespace {
 constexpr float kMouseSensitivity = 3;
 constexpr float kMinTilt = -75;
 constexpr float kMaxTilt = 45;
+// The camera stays this far in front of anything between it and the avatar, so the near plane
+// never cuts into a wall; it never comes closer to the pivot than kClosest.
+constexpr float kObstacleMargin = 0.35f;
+constexpr float kClosest = 0.6f;
+// Once clear again it eases back out: this fraction of the remaining way per second.
+constexpr float kEaseOut = 3;
 }  // namespace
 
 void CameraController::Awake() {
@@ -21,10 +28,18 @@ void CameraController::Awake() {
   rig_ = pivot_ ? pivot_->parent() : nullptr;
   if (!rig_) Log::Error("CameraController on '" + gameObject().Path() + "': needs a pivot parent and a rig grandparent");
   transform().setLocalRotation(Quaternion::identity());
+  restLocal_ = transform().localPosition();
+  distance_ = restLocal_.magnitude();
 }
 
 void CameraController::Start() {
   if (!target && !targetTag.empty()) target = gameObject().scene().FindWithTag(targetTag);
+  // A scene opens looking the way the avatar faces (a spawn point turns it towards its place),
+  // with the rig already on it rather than swinging round from where the scene put it.
+  if (!LiveTarget() || !rig_) return;
+  PlayerInput::lookAngle = target->transform().eulerAngles().y;
+  rig_->setLocalRotation(Quaternion::Euler(0, PlayerInput::lookAngle, 0));
+  rig_->setPosition(target->transform().position());
 }
 
 GameObject* CameraController::LiveTarget() {
@@ -47,7 +62,40 @@ void CameraController::Update() {
   UpdateRotation(PlayerInput::GetMouseRotationInput(kMouseSensitivity, kMinTilt, kMaxTilt));
 }
 
-void CameraController::LateUpdate() { FollowTarget(); }
+void CameraController::LateUpdate() {
+  FollowTarget();
+  KeepClearOfObstacles();
+}
+
+void CameraController::KeepClearOfObstacles() {
+  if (!LiveTarget() || !pivot_ || restLocal_.sqrMagnitude() == 0) return;
+  const float rest = restLocal_.magnitude();
+  const Vector3 from = pivot_->position();
+  const Vector3 dir = pivot_->TransformDirection(restLocal_ / rest);
+  // The nearest solid between the pivot and the camera's resting place; characters (the avatar,
+  // the pet, the street characters) walk through the view and are no reason to jump in.
+  float clear = rest;
+  Vector3 origin = from;
+  float travelled = 0;
+  for (int i = 0; i < 4; ++i) {
+    RaycastHit hit;
+    if (!Physics::Raycast(origin, dir, hit, rest + kObstacleMargin - travelled, false)) break;
+    if (dynamic_cast<CharacterController*>(hit.collider) == nullptr) {
+      clear = std::max(travelled + hit.distance - kObstacleMargin, std::min(kClosest, rest));
+      break;
+    }
+    travelled += hit.distance + 0.01f;
+    origin = from + dir * travelled;
+  }
+  // In at once, so a wall never stands in front of the avatar; out smoothly.
+  if (clear < distance_) {
+    distance_ = clear;
+  } else {
+    distance_ += (clear - distance_) * std::min(kEaseOut * Time::deltaTime(), 1.0f);
+    if (rest - distance_ < 1e-3f) distance_ = rest;
+  }
+  transform().setLocalPosition(restLocal_ * (distance_ / rest));
+}
 
 void CameraController::UpdateRotation(const Quaternion& controlRotation) {
   if (!LiveTarget() || !rig_) return;

@@ -2,6 +2,7 @@
 // Third-person camera rig: a rig object carrying the heading, a pivot under it carrying the
 // tilt, and this camera under the pivot. Turns with the player's look input every frame and
 // follows the target after all frame updates, so it sees where the character got to this frame.
+// Whatever solid stands between the pivot and the camera pulls the camera in front of it.
 #include <string>
 
 #include "platform/math.h"
@@ -33,6 +34,8 @@ class CameraController : public Component {
 
  private:
   void FollowTarget();
+  // Pulls the camera in front of whatever stands between it and the pivot; eases back out.
+  void KeepClearOfObstacles();
   void UpdateRotation(const Quaternion& controlRotation);
   // The target while it lives; one destroyed since is dropped (and looked for again by tag).
   GameObject* LiveTarget();
@@ -45,6 +48,8 @@ class CameraController : public Component {
   GameObject* watched_ = nullptr;
   ObjectRef watchedRef_;
   bool lost_ = false;
+  Vector3 restLocal_;      // where the scene put the camera under the pivot
+  float distance_ = 0;     // how far out along that line it is now
 };
 
 }  // namespace pt

@@ -54,6 +54,10 @@ void ManagerScene::Spawn() {
   // point the scene lacks, rather than dropping the player at the origin.
   if (chosen) myPosition = chosen;
   const Vector3 at = myPosition ? myPosition->transform().position() : Vector3::zero();
+  // A spawn point faces its place: the avatar arrives turned by the point's heading (on top of
+  // the template's own rotation), so the camera behind it looks at the race, the school, ...
+  const Quaternion facing =
+      myPosition ? Quaternion::Euler(0, myPosition->transform().eulerAngles().y, 0) : Quaternion::identity();
 
   Scene& scene = gameObject().scene();
   for (const Template* tpl : character) {
@@ -64,14 +68,14 @@ void ManagerScene::Spawn() {
     if (!original.CompareTag("Player"))
       Log::Error("ManagerScene: character template '" + tpl->path() + "' is not tagged \"Player\"");
     // Every selected character appears; the last one in the list is the one the hub steers.
-    GameObject* made = scene.Instantiate(original, at, original.transform().rotation());
+    GameObject* made = scene.Instantiate(original, at, facing * original.transform().rotation());
     Player = made;
     spawnedPlayer_ = made->Ref();
     spawnedPlayerRaw_ = made;
   }
   if (petprefab && petprefab->root()) {
     const GameObject& original = *petprefab->root();
-    pet = scene.Instantiate(original, at + Vector3(2, 0, 0), original.transform().rotation())->Ref();
+    pet = scene.Instantiate(original, at + Vector3(2, 0, 0), facing * original.transform().rotation())->Ref();
   }
 }
 

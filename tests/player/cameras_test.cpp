@@ -126,6 +126,34 @@ TEST_F(player_Rig, ATargetTagFindsTheSpawnedAvatarAndTheRigAndCharacterBothTurnT
   EXPECT_EQ(cc->target, nullptr);
 }
 
+TEST_F(player_Rig, AWallBetweenCameraAndAvatarPullsTheCameraInAtOnceAndItEasesBackOut) {
+  GameObject* target = Mover({0, 0, 0});
+  target->AddComponent<CharacterController>();  // the avatar's own capsule never pulls the camera in
+  CameraController* cc = MakeRig({0, 0, 0}, target);
+  cc->rotationSmoothing = 0;
+  scene.Awaken();
+  Frames(1);
+  const Vector3 rest = cc->transform().localPosition();  // 5.02 behind and a little above the pivot
+  ASSERT_NEAR(rest.magnitude(), std::sqrt(25.25f), 1e-4f);
+
+  // A house wall 3 units behind the avatar: the camera stands in front of it from the same frame.
+  GameObject* wall = Box("Wall", {0, 1, -3.5f}, {10, 6, 1});
+  Frames(1);
+  const float in = cc->transform().localPosition().magnitude();
+  EXPECT_LT(-cc->transform().position().z, 3.0f) << "in front of the wall's face";
+  EXPECT_GT(in, 2.0f);
+  EXPECT_LT(Vector3::Angle(cc->transform().localPosition(), rest), 0.5f) << "along the same line";
+
+  // The wall goes: out again, smoothly, and all the way.
+  scene.Destroy(wall);
+  Frames(2);  // the destroy lands at the end of the first
+  const float step = cc->transform().localPosition().magnitude();
+  EXPECT_GT(step, in);
+  EXPECT_LT(step, rest.magnitude() - 0.5f) << "eases out, no jump";
+  Frames(180);
+  EXPECT_NEAR(cc->transform().localPosition().magnitude(), rest.magnitude(), 1e-3f);
+}
+
 class player_View : public PlayerWorld {
  protected:
   void SetUp() override {

@@ -52,6 +52,8 @@ TEST_F(town_ManagerScene, SpawnsAtTheRecordedPlaceOrTheDefault) {
     EXPECT_EQ(hub->Player->name(), "Mia");
     EXPECT_TRUE(hub->Player->CompareTag("Player"));
     ExpectAt(hub->spawnedPet(), spot + Vector3(2, 0, 0));
+    // Arriving faces the place: the avatar takes the spawn point's heading.
+    EXPECT_LT(Quaternion::Angle(hub->Player->transform().rotation(), Find(c.point)->transform().rotation()), 0.1f);
     EXPECT_EQ(Errors(), 0);
   }
 }
