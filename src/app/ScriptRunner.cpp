@@ -14,6 +14,7 @@
 #include "platform/random.h"
 #include "platform/rewarded_video.h"
 #include "platform/runtime.h"
+#include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -270,6 +271,12 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
     }
     return true;
   }
+  if (cmd == "setting") {
+    // A settings value for this run, as the settings file would give it.
+    if (!need(3)) return false;
+    Settings::Set(t[1].text, t[2].text);
+    return true;
+  }
   if (cmd == "gate") {
     // Answers the open parental gate through its own keypad operations, right or wrong.
     if (!need(2)) return false;
@@ -438,7 +445,15 @@ bool ScriptRunner::Resolve(const std::string& targetText, Target& out, std::stri
 bool ScriptRunner::Tap(const Target& target, const std::string& targetText, std::string& error) {
   if (!target.object) return error = "'" + targetText + "' is not an object", false;
   Button* button = target.object->GetComponent<Button>();
-  if (!button) return error = "'" + targetText + "' has no Button", false;
+  if (!button) {
+    // A check box is tapped like a button: it flips.
+    Toggle* toggle = target.object->GetComponent<Toggle>();
+    if (!toggle) return error = "'" + targetText + "' has no Button or Toggle", false;
+    if (!target.object->activeInHierarchy()) return error = "toggle '" + targetText + "' is hidden", false;
+    if (!toggle->IsInteractable()) return error = "toggle '" + targetText + "' is not interactable", false;
+    toggle->setIsOn(!toggle->isOn());
+    return true;
+  }
   if (!target.object->activeInHierarchy()) return error = "button '" + targetText + "' is hidden", false;
   if (!button->IsInteractable()) return error = "button '" + targetText + "' is not interactable", false;
   button->Click();
@@ -541,6 +556,22 @@ bool ScriptRunner::Expect(const std::vector<Token>& t, std::string& error) {
     const std::string found = StoredAsText(key);
     const std::string want = t[4].quoted ? "\"" + t[4].text + "\"" : t[4].text;
     if (found != want) return error = "store " + key + " == " + found + ", expected " + want, false;
+    return true;
+  }
+  if (what == "opened") {
+    // Addresses opened through the device since the start or the last restart; they are settings
+    // and never in the log, so scripts read them here.
+    const std::vector<std::string>& opened = Device::openedUrls();
+    if (t.size() == 5 && t[2].text == "count" && t[3].text == "==") {
+      long long want;
+      if (!ParseInt(t[4].text, want)) return error = "expect opened count == N", false;
+      if (static_cast<long long>(opened.size()) != want)
+        return error = std::to_string(opened.size()) + " addresses opened, expected " + t[4].text, false;
+      return true;
+    }
+    if (t.size() != 3) return error = "expect opened \"ADDRESS\" | count == N", false;
+    if (std::find(opened.begin(), opened.end(), t[2].text) == opened.end())
+      return error = "\"" + t[2].text + "\" was not opened (" + std::to_string(opened.size()) + " opened)", false;
     return true;
   }
   if (what == "text") {

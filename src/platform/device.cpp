@@ -60,7 +60,8 @@ void Device::OpenURL(std::string_view url) {
     return;
   }
   D().opened.emplace_back(url);
-  Log::Trace("OpenURL " + std::string(url));
+  // Addresses are settings, which never reach the log; scripts read openedUrls() instead.
+  Log::Trace("OpenURL: opening an address");
   if (D().scripted) return;
   // Straight to xdg-open with the address as one argument: no shell ever sees it.
   while (waitpid(-1, nullptr, WNOHANG) > 0) {  // reap earlier openers

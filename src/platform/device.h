@@ -10,7 +10,8 @@ class Device {
  public:
   static bool IsInternetReachable();
   // Opens http(s) addresses in the system browser. Anything else is refused with a trace line,
-  // so data can never make the game run a program or open a local file.
+  // so data can never make the game run a program or open a local file. The address itself is
+  // not logged: addresses are settings.
   static void OpenURL(std::string_view url);
   static void Quit();
   static bool quitRequested();

@@ -82,6 +82,9 @@ bool Shoot(const std::string& scene, bool ui, const std::string& path) {
   Random::InitState(11);
   // A returning player who chose Mia: the hub spawns the chosen character, so the town shows her.
   Store::SetInt("Miaselected", 1);
+  // ... who agreed to the privacy note and saw the first-run hint, so no panel covers the view.
+  Store::SetInt("privacy", 1);
+  Store::SetInt("firsttuto", 1);
   DesktopOptions d;
   d.firstScene = scene;
   d.frames = 30;
