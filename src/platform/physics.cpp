@@ -1111,12 +1111,19 @@ constexpr int kSlides = 4;
 // surface keeps the next sweep along it out of the narrow phase and out of rounding trouble.
 constexpr float kBackOff = 0.002f;
 
-// Moves p along `rest` up to the hit, kBackOff short of it.
-void Advance(Vector3& p, const Vector3& rest, float fraction) {
+// Moves p along `rest` up to the hit, then kBackOff off the surface along its normal. Backing
+// off along the path instead leaves a mover that grazes a surface (a slide past a trunk, a walk
+// along a rim) still touching it, and the next sweep from there gets nowhere.
+void Advance(Vector3& p, const Vector3& rest, float fraction, const Vector3& normal) {
   const float length = rest.magnitude();
   if (length <= 0) return;
   const float travel = length * fraction;
-  p += rest * ((travel - std::min(travel, kBackOff)) / length);
+  const float along = -Vector3::Dot(rest / length, normal);  // how head-on the hit is, 0..1
+  if (along >= 0.5f || normal.sqrMagnitude() < 0.5f) {
+    p += rest * ((travel - std::min(travel, kBackOff / std::max(along, 0.5f))) / length);
+    return;
+  }
+  p += rest * fraction + normal * kBackOff;
 }
 
 // One way through a move: up (the wanted rise plus any step lift), sideways with sliding, then
@@ -1159,7 +1166,7 @@ class Mover {
         p += rest;
         break;
       }
-      Advance(p, rest, h.fraction);
+      Advance(p, rest, h.fraction, h.normal);
       const CollisionFlags kind = Classify(h, p);
       out.flags |= kind;
       Vector3 n = h.normal;
@@ -1182,7 +1189,7 @@ class Mover {
           p += rest;
           break;
         }
-        Advance(p, rest, h.fraction);
+        Advance(p, rest, h.fraction, h.normal);
         float groundY = h.point.y;
         if (Walkable(h.normal) || GroundUnder(h, groundY)) {
           out.flags |= CollisionFlags::Below;
