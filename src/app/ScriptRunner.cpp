@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/data.h"
@@ -28,23 +30,49 @@ bool ParseInt(const std::string& s, long long& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool ParseFloat(const std::string& s, float& out) {
+// Finite numbers only: "inf" and "nan" parse as floats but turn into nonsense (or undefined
+// behaviour) the moment they become a frame count or a tick count.
+bool ParseNumber(const std::string& s, double& out) {
   const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
-// "90s", "10m", "3h", "2d" -> seconds.
+bool ParseFloat(const std::string& s, float& out) {
+  double d;
+  if (!ParseNumber(s, d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+// A number within [lo, hi]; the message names the command and the range.
+bool ParseInRange(const std::string& s, double lo, double hi, double& out) {
+  return ParseNumber(s, out) && out >= lo && out <= hi;
+}
+
+// No sign: "-5" would wrap round to a huge seed and hide the mistake.
+bool ParseSeed(const std::string& s, uint64_t& out) {
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+
+// A screen point: pixels, far beyond any window but well inside what a float holds exactly enough.
+bool ParseScreen(const std::string& s, float& out) {
+  return ParseFloat(s, out) && std::fabs(out) <= 1e6f;
+}
+
+// "90s", "10m", "3h", "2d", at most a hundred years.
 bool ParseDuration(const std::string& s, double& seconds) {
   if (s.size() < 2) return false;
-  float n;
-  if (!ParseFloat(s.substr(0, s.size() - 1), n) || n < 0) return false;
+  double n;
+  if (!ParseNumber(s.substr(0, s.size() - 1), n) || n < 0) return false;
   switch (s.back()) {
-    case 's': seconds = n; return true;
-    case 'm': seconds = n * 60.0; return true;
-    case 'h': seconds = n * 3600.0; return true;
-    case 'd': seconds = n * 86400.0; return true;
+    case 's': seconds = n; break;
+    case 'm': seconds = n * 60.0; break;
+    case 'h': seconds = n * 3600.0; break;
+    case 'd': seconds = n * 86400.0; break;
     default: return false;
   }
+  return seconds <= ScriptRunner::kMaxClockAdvanceSeconds;
 }
 
 bool ParseBool(const std::string& s, bool& out) {
@@ -53,15 +81,26 @@ bool ParseBool(const std::string& s, bool& out) {
   return false;
 }
 
-Value ToValue(const ScriptRunner::Token& t) {
-  if (t.quoted) return Value::Text(t.text);
+// A script argument as the operation's value: a number that does not fit the value it would
+// become is refused rather than cut.
+bool ToValue(const ScriptRunner::Token& t, Value& out, std::string& error) {
+  if (t.quoted) return out = Value::Text(t.text), true;
   bool b;
-  if (ParseBool(t.text, b)) return Value::Bool(b);
+  if (ParseBool(t.text, b)) return out = Value::Bool(b), true;
   long long i;
-  if (ParseInt(t.text, i)) return Value::Int(static_cast<int>(i));
-  float f;
-  if (ParseFloat(t.text, f)) return Value::Float(f);
-  return Value::Text(t.text);
+  if (ParseInt(t.text, i)) {
+    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+      return error = "argument " + t.text + " does not fit a 32-bit whole number", false;
+    return out = Value::Int(static_cast<int>(i)), true;
+  }
+  double d;
+  const auto [p, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), d);
+  if (p == t.text.data() + t.text.size() && !t.text.empty()) {
+    if (ec != std::errc() || !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+      return error = "argument " + t.text + " is not a finite number within float range", false;
+    return out = Value::Float(static_cast<float>(d)), true;
+  }
+  return out = Value::Text(t.text), true;
 }
 
 // A stored value as a script writes it: 42 for an integer key, "text" for a text key.
@@ -123,6 +162,13 @@ std::vector<ScriptRunner::Token> ScriptRunner::Tokenize(const std::string& line,
 }
 
 int ScriptRunner::RunFile(const std::string& path) {
+  // A folder or a device opens as a stream that reads nothing (or never ends): neither is a script.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    std::fprintf(stderr, "%s: not a script file (%s)\n", path.c_str(),
+                 std::filesystem::exists(path, ec) ? "a folder or a device" : "no such file");
+    return 2;
+  }
   std::ifstream in(path);
   if (!in) {
     std::fprintf(stderr, "%s: cannot read the script\n", path.c_str());
@@ -153,14 +199,17 @@ bool ScriptRunner::RunLine(const std::string& line, std::string& error) {
 
 void ScriptRunner::Frame() {
   Runtime::Frame(frameSeconds_);
+  // A pressed key was held through the frame just run; it goes up in the next one.
+  for (const std::string& key : pressedKeys_) InputFeed::KeyUp(key);
+  pressedKeys_.clear();
 }
 
-bool ScriptRunner::RunFrames(int count, std::string& error) {
-  if (count < 0) {
-    error = "a frame count cannot be negative";
+bool ScriptRunner::RunFrames(long long count, std::string& error) {
+  if (count < 0 || count > kMaxFrames) {
+    error = "a frame count runs from 0 to " + std::to_string(kMaxFrames) + ", got " + std::to_string(count);
     return false;
   }
-  for (int i = 0; i < count; ++i) Frame();
+  for (long long i = 0; i < count; ++i) Frame();
   return true;
 }
 
@@ -203,40 +252,49 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
   }
   if (cmd == "scene-async") {
     long long i;
-    if (!need(2) || !ParseInt(t[1].text, i)) return error.empty() ? (error = "scene-async takes an index", false) : false;
+    if (!need(2)) return false;
+    if (!ParseInt(t[1].text, i) || i < 0 || i > std::numeric_limits<int>::max())
+      return error = "scene-async takes a build index from 0", false;
     return LoadAsync(static_cast<int>(i), error);
   }
   if (cmd == "frames") {
     long long n;
     if (!need(2)) return false;
-    if (!ParseInt(t[1].text, n)) return error = "frames takes a whole number", false;
-    return RunFrames(static_cast<int>(n), error);
+    if (!ParseInt(t[1].text, n)) return error = "frames takes a whole number, got '" + t[1].text + "'", false;
+    return RunFrames(n, error);
   }
   if (cmd == "seconds") {
-    float s;
+    double s;
     if (!need(2)) return false;
-    if (!ParseFloat(t[1].text, s) || s < 0) return error = "seconds takes a number of seconds", false;
-    return RunFrames(static_cast<int>(std::ceil(s / frameSeconds_ - 1e-4f)), error);
+    const double most = static_cast<double>(kMaxFrames) * frameSeconds_;
+    if (!ParseInRange(t[1].text, 0, most, s))
+      return error = "seconds takes a number of seconds from 0 to " + std::to_string(static_cast<long long>(most)) +
+                     ", got '" + t[1].text + "'", false;
+    return RunFrames(static_cast<long long>(std::ceil(s / frameSeconds_ - 1e-4)), error);
   }
   if (cmd == "framerate") {
-    float fps;
+    double fps;
     if (!need(2)) return false;
-    if (!ParseFloat(t[1].text, fps) || fps <= 0) return error = "framerate takes frames per second", false;
-    frameSeconds_ = 1.0f / fps;
+    if (!ParseInRange(t[1].text, kMinFramerate, kMaxFramerate, fps))
+      return error = "framerate takes frames per second from " + std::to_string(static_cast<int>(kMinFramerate)) +
+                     " to " + std::to_string(static_cast<int>(kMaxFramerate)) + ", got '" + t[1].text + "'", false;
+    frameSeconds_ = static_cast<float>(1.0 / fps);
     return true;
   }
   if (cmd == "timescale") {
-    float x;
+    double x;
     if (!need(2)) return false;
-    if (!ParseFloat(t[1].text, x) || x < 0) return error = "timescale takes a number from 0", false;
-    Time::setTimeScale(x);
+    if (!ParseInRange(t[1].text, 0, kMaxTimeScale, x))
+      return error = "timescale takes a number from 0 to " + std::to_string(static_cast<int>(kMaxTimeScale)) +
+                     ", got '" + t[1].text + "'", false;
+    Time::setTimeScale(static_cast<float>(x));
     return true;
   }
   if (cmd == "seed") {
-    long long n;
+    uint64_t n;
     if (!need(2)) return false;
-    if (!ParseInt(t[1].text, n)) return error = "seed takes a whole number", false;
-    Random::InitState(static_cast<uint64_t>(n));
+    if (!ParseSeed(t[1].text, n)) return error = "seed takes a whole number from 0, got '" + t[1].text + "'", false;
+    Random::InitState(n);
     return true;
   }
   if (cmd == "clock") {
@@ -249,7 +307,8 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
     }
     if (t[1].text == "advance") {
       double s;
-      if (!ParseDuration(t[2].text, s)) return error = "clock advance takes 90s, 10m, 3h or 2d", false;
+      if (!ParseDuration(t[2].text, s))
+        return error = "clock advance takes 90s, 10m, 3h or 2d, up to a hundred years, got '" + t[2].text + "'", false;
       Clock::AdvanceSeconds(s);
       return true;
     }
@@ -305,7 +364,7 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
   if (cmd == "axis") {
     float v;
     if (!need(3)) return false;
-    if (!ParseFloat(t[2].text, v)) return error = "axis takes a name and a value", false;
+    if (!ParseFloat(t[2].text, v)) return error = "axis takes a name and a finite value", false;
     CrossInput::SetAxis(t[1].text, v);
     return true;
   }
@@ -319,15 +378,18 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
       if (how != "release") CrossInput::SetButtonDown(name);
       if (how != "hold") CrossInput::SetButtonUp(name);
     } else {
+      // A press is held through the next frame and released in the one after, so code reading
+      // the key as held, or as gone down, sees it in that next frame (see Frame()).
       if (how != "release") InputFeed::KeyDown(name);
-      if (how != "hold") InputFeed::KeyUp(name);
+      if (how == "release") InputFeed::KeyUp(name);
+      if (how == "press") pressedKeys_.push_back(name);
     }
     return true;
   }
   if (cmd == "touch") {
     float x, y;
     if (!need(3)) return false;
-    if (!ParseFloat(t[1].text, x) || !ParseFloat(t[2].text, y)) return error = "touch takes X Y in pixels", false;
+    if (!ParseScreen(t[1].text, x) || !ParseScreen(t[2].text, y)) return error = "touch takes X Y in pixels", false;
     InputFeed::PointerDown(x, y);
     Frame();
     InputFeed::PointerUp(x, y);
@@ -337,7 +399,7 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
   if (cmd == "drag") {
     float x, y;
     if (!need(4)) return false;
-    if (!ParseFloat(t[2].text, x) || !ParseFloat(t[3].text, y)) return error = "drag takes TARGET X Y", false;
+    if (!ParseScreen(t[2].text, x) || !ParseScreen(t[3].text, y)) return error = "drag takes TARGET X Y in pixels", false;
     Target target;
     return Resolve(t[1].text, target, error) && Drag(target, x, y, error);
   }
@@ -345,6 +407,7 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
   if (cmd == "restart") {
     if (!need(1)) return false;
     Runtime::Restart();
+    pressedKeys_.clear();  // the restart let go of every key
     RewardedVideo::Reset();
     Device::Reset();
     return true;
@@ -463,7 +526,11 @@ bool ScriptRunner::Tap(const Target& target, const std::string& targetText, std:
 bool ScriptRunner::Call(const Target& target, const std::string& targetText, const std::string& op,
                         const std::vector<Token>& args, std::string& error) {
   std::vector<Value> values;
-  for (const Token& a : args) values.push_back(ToValue(a));
+  for (const Token& a : args) {
+    Value v;
+    if (!ToValue(a, v, error)) return false;
+    values.push_back(std::move(v));
+  }
   if (target.component) {
     if (!ComponentRegistry::Call(*target.component, op, values))
       return error = "'" + targetText + "' cannot take " + op + " with " + std::to_string(values.size()) + " argument(s)", false;

@@ -16,6 +16,12 @@ class ScriptRunner {
     bool quoted = false;
   };
 
+  // What a script (or the command line) may ask for; beyond these a value is refused, never cut.
+  static constexpr long long kMaxFrames = 1'000'000;  // about 4.6 hours of game at 60 frames a second
+  static constexpr double kMinFramerate = 1, kMaxFramerate = 1000;
+  static constexpr double kMaxTimeScale = 100;
+  static constexpr double kMaxClockAdvanceSeconds = 100.0 * 365.25 * 86400;
+
   explicit ScriptRunner(float frameSeconds) : frameSeconds_(frameSeconds) {}
   // Runs the whole file: 0 when every line passed, 1 at the first failure, 2 when unreadable.
   int RunFile(const std::string& path);
@@ -34,7 +40,7 @@ class ScriptRunner {
 
   bool Execute(const std::vector<Token>& t, std::string& error);
   bool Resolve(const std::string& targetText, Target& out, std::string& error) const;
-  bool RunFrames(int count, std::string& error);
+  bool RunFrames(long long count, std::string& error);
   bool LoadAsync(int index, std::string& error);
   bool Tap(const Target& target, const std::string& targetText, std::string& error);
   bool Call(const Target& target, const std::string& targetText, const std::string& op,
@@ -48,6 +54,7 @@ class ScriptRunner {
   void Frame();
 
   float frameSeconds_;
+  std::vector<std::string> pressedKeys_;  // `key NAME press`: released after the next frame
 };
 
 }  // namespace pt

@@ -1,9 +1,11 @@
 // pastel-town: the game. With a display it opens the window; with --headless it runs the same
 // game without one, at a fixed frame length, for scripts and tests.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/ScriptRunner.h"
@@ -19,14 +21,19 @@
 #define PT_WINDOW 1
 #endif
 
+#ifndef PT_VERSION
+#define PT_VERSION "unknown"
+#endif
+
 namespace {
 
 struct Args {
   bool headless = false;
   bool fresh = false;
-  std::string script, dataDir, contentDir, scene, screenshot;
+  std::string script, contentDir, scene, screenshot;
+  std::optional<std::string> dataDir;  // unset: the default folder
   uint64_t seed = 1;
-  int frames = -1;
+  long long frames = -1;
   int width = 1280, height = 720;
   bool fullscreen = false;
 };
@@ -44,7 +51,24 @@ void Usage() {
       "  --screenshot FILE    (window) save the last frame as PNG when stopping\n"
       "  --size WxH           (window) initial size, default 1280x720\n"
       "  --fullscreen         (window) start fullscreen\n"
-      "  --content-dir DIR    content folder (default: the installed one, else the build's)\n");
+      "  --content-dir DIR    content folder (default: the installed one, else the build's)\n"
+      "  --version            print the version and stop\n");
+}
+
+// Digits only: no sign (strtoull would turn "-5" into a huge number), no trailing text.
+bool WholeNumber(const std::string& s, uint64_t& out) {
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseSize(const std::string& s, int& width, int& height) {
+  const size_t x = s.find('x');
+  uint64_t w = 0, h = 0;
+  if (x == std::string::npos || !WholeNumber(s.substr(0, x), w) || !WholeNumber(s.substr(x + 1), h)) return false;
+  if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
 }
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -69,7 +93,8 @@ bool Parse(int argc, char** argv, Args& a) {
       if (!next(a.script)) return false;
       a.headless = true;
     } else if (s == "--data-dir") {
-      if (!next(a.dataDir)) return false;
+      if (!next(v)) return false;
+      a.dataDir = v;
     } else if (s == "--content-dir") {
       if (!next(a.contentDir)) return false;
     } else if (s == "--scene") {
@@ -78,17 +103,29 @@ bool Parse(int argc, char** argv, Args& a) {
       if (!next(a.screenshot)) return false;
     } else if (s == "--seed") {
       if (!next(v)) return false;
-      a.seed = std::strtoull(v.c_str(), nullptr, 10);
+      if (!WholeNumber(v, a.seed)) {
+        std::fprintf(stderr, "pastel-town: --seed takes a whole number from 0, got '%s'\n", v.c_str());
+        return false;
+      }
     } else if (s == "--frames") {
       if (!next(v)) return false;
-      a.frames = std::atoi(v.c_str());
+      uint64_t n = 0;
+      if (!WholeNumber(v, n) || n > static_cast<uint64_t>(pt::ScriptRunner::kMaxFrames)) {
+        std::fprintf(stderr, "pastel-town: --frames takes a whole number from 0 to %lld, got '%s'\n",
+                     pt::ScriptRunner::kMaxFrames, v.c_str());
+        return false;
+      }
+      a.frames = static_cast<long long>(n);
     } else if (s == "--size") {
-      if (!next(v) || std::sscanf(v.c_str(), "%dx%d", &a.width, &a.height) != 2 || a.width < 64 || a.height < 64) {
-        std::fprintf(stderr, "pastel-town: --size takes WxH, e.g. 1280x720\n");
+      if (!next(v) || !ParseSize(v, a.width, a.height)) {
+        std::fprintf(stderr, "pastel-town: --size takes WxH from 64x64 to 16384x16384, e.g. 1280x720\n");
         return false;
       }
     } else if (s == "--help" || s == "-h") {
       Usage();
+      std::exit(0);
+    } else if (s == "--version") {
+      std::printf("pastel-town %s\n", PT_VERSION);
       std::exit(0);
     } else {
       std::fprintf(stderr, "pastel-town: unknown option %s\n", s.c_str());
@@ -100,8 +137,19 @@ bool Parse(int argc, char** argv, Args& a) {
 }
 
 std::string StorePath(const Args& a) {
-  if (a.dataDir.empty()) return pt::Store::DefaultPath();
-  return (std::filesystem::path(a.dataDir) / "save.db").string();
+  if (!a.dataDir) return pt::Store::DefaultPath();
+  return (std::filesystem::path(*a.dataDir) / "save.db").string();
+}
+
+// The save folder must be a folder we can make; an empty name would quietly mean the current
+// folder (or, before, the default one, which --fresh would then erase).
+bool PrepareDataFolder(const std::string& dir, std::string& why) {
+  if (dir.empty()) return why = "the folder name is empty", false;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return why = "cannot create it: " + ec.message(), false;
+  if (!std::filesystem::is_directory(dir, ec)) return why = "it is not a folder", false;
+  return true;
 }
 
 // An installed game (make install) keeps its content at <prefix>/share/pastel-town/content beside
@@ -126,6 +174,17 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, args)) return 2;
 
   const std::string storePath = StorePath(args);
+  const std::string dataDir = args.dataDir ? *args.dataDir : std::filesystem::path(storePath).parent_path().string();
+  std::string why;
+  if (!PrepareDataFolder(dataDir, why)) {
+    std::fprintf(stderr, "pastel-town: the save folder '%s' cannot be used: %s\n", dataDir.c_str(), why.c_str());
+    return 2;
+  }
+  // Taken before --fresh touches anything: a second copy must not erase the first one's save.
+  if (!pt::Store::LockFolder(dataDir, why)) {
+    std::fprintf(stderr, "pastel-town: %s\n", why.c_str());
+    return 3;
+  }
   if (args.fresh) RemoveSave(storePath);
 
   pt::RuntimeOptions options;
@@ -150,8 +209,8 @@ int main(int argc, char** argv) {
         pt::Runtime::Shutdown();
         return 1;
       }
-      const int frames = args.frames >= 0 ? args.frames : 600;
-      for (int i = 0; i < frames && !pt::Device::quitRequested(); ++i) pt::Runtime::Frame(options.frameSeconds);
+      const long long frames = args.frames >= 0 ? args.frames : 600;
+      for (long long i = 0; i < frames && !pt::Device::quitRequested(); ++i) pt::Runtime::Frame(options.frameSeconds);
     }
     pt::Runtime::Shutdown();
     return status;
@@ -163,7 +222,7 @@ int main(int argc, char** argv) {
   d.width = args.width;
   d.height = args.height;
   d.fullscreen = args.fullscreen;
-  d.frames = args.frames;
+  d.frames = static_cast<int>(args.frames);  // at most ScriptRunner::kMaxFrames
   d.screenshot = args.screenshot;
   const int status = pt::desktop::DesktopApp::Run(d);
   pt::Runtime::Shutdown();

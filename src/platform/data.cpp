@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/log.h"
@@ -70,7 +71,9 @@ bool Convert(const Value& in, Value::Kind want, Value& out) {
       }
       return false;
     case Value::Kind::Int:
-      if (in.kind == Value::Kind::Float && in.f == static_cast<float>(static_cast<int>(in.f))) {
+      // Range first: casting a float beyond int (1e10, inf, nan) is undefined behaviour.
+      if (in.kind == Value::Kind::Float && std::isfinite(in.f) && in.f >= -2147483648.0f && in.f < 2147483648.0f &&
+          in.f == std::trunc(in.f)) {
         out = Value::Int(static_cast<int>(in.f));
         return true;
       }
@@ -284,16 +287,16 @@ const std::string* HookTypeName(const Component& c) {
 
 bool HookSend(Component& c, std::string_view operation, std::string_view argument) {
   const ComponentType* t = ComponentRegistry::Of(c);
-  const OpInfo* op = t ? t->Op(operation) : nullptr;
-  if (!op) return false;
-  if (op->args.empty()) {
+  if (!t) return false;
+  if (const OpInfo* op = t->Op(operation, {})) {
     op->call(c, {});
     return true;
   }
-  if (op->args.size() == 1 && op->args[0] == Value::Kind::Text) {
-    op->call(c, {Value::Text(std::string(argument))});
-    return true;
-  }
+  for (const OpInfo& op : t->ops)
+    if (op.name == operation && op.args.size() == 1 && op.args[0] == Value::Kind::Text) {
+      op.call(c, {Value::Text(std::string(argument))});
+      return true;
+    }
   return false;
 }
 
@@ -375,9 +378,9 @@ void Bindings::Invoke() const {
       if (c->destroyed()) continue;
       const ComponentType* t = ComponentRegistry::Of(*c);
       if (!t || (!b.component.empty() && t->name != b.component)) continue;
-      const OpInfo* op = t->Op(b.operation);
-      if (!op) continue;
-      if (!Fits(*op, b.args)) {
+      if (!t->Op(b.operation)) continue;
+      const OpInfo* op = t->Op(b.operation, b.args);
+      if (!op) {
         Log::Trace("binding " + t->name + "." + b.operation + " on " + target->name() + ": arguments do not fit");
         continue;
       }
@@ -417,6 +420,12 @@ const std::string* EnumType::NameOf(int v) const {
 const OpInfo* ComponentType::Op(std::string_view n) const {
   for (const OpInfo& o : ops)
     if (o.name == n) return &o;
+  return nullptr;
+}
+
+const OpInfo* ComponentType::Op(std::string_view n, const std::vector<Value>& args) const {
+  for (const OpInfo& o : ops)
+    if (o.name == n && Fits(o, args)) return &o;
   return nullptr;
 }
 
@@ -502,14 +511,18 @@ bool ComponentRegistry::Call(Component& c, std::string_view operation, const std
     Log::Trace("call " + std::string(operation) + ": the component's type is not registered");
     return false;
   }
-  const OpInfo* op = t->Op(operation);
-  if (!op) {
+  if (!t->Op(operation)) {
     Log::Trace("call " + std::string(operation) + ": " + t->name + " has no such operation");
     return false;
   }
-  if (!Fits(*op, args)) {
-    Log::Trace("call " + t->name + "." + std::string(operation) + ": expected " + std::to_string(op->args.size()) +
-               " argument(s) of fitting kinds");
+  // Overloads by argument count and kind: the first registration the arguments fit is called.
+  const OpInfo* op = t->Op(operation, args);
+  if (!op) {
+    std::string counts;
+    for (const OpInfo& o : t->ops)
+      if (o.name == operation) counts += (counts.empty() ? "" : " or ") + std::to_string(o.args.size());
+    Log::Trace("call " + t->name + "." + std::string(operation) + ": expected " + counts +
+               " argument(s) of fitting kinds, got " + std::to_string(args.size()));
     return false;
   }
   InvokeOn(c, *op, args);

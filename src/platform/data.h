@@ -235,7 +235,9 @@ struct ComponentType : RecordType {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<OpInfo> ops;
   std::vector<void (*)()> staticResets;  // class-wide state, reset on an app restart
-  const OpInfo* Op(std::string_view name) const;
+  const OpInfo* Op(std::string_view name) const;  // the first registration of that name
+  // The first registration of that name that these arguments fit (overloads by count or kind).
+  const OpInfo* Op(std::string_view name, const std::vector<Value>& args) const;
 };
 
 class ComponentRegistry {

@@ -476,7 +476,7 @@ bool Builder::ReadBindings(const Json& v, Bindings& out, const std::string& path
       bool present = false;
       for (const auto& c : binding.target->components()) present |= ComponentRegistry::Of(*c) == type;
       if (!present) return Fail(Key(bpath, "target"), "'" + targetId + "' has no " + binding.component);
-      if (!ComponentRegistry::ArgsFit(*op, binding.args))
+      if (!type->Op(binding.operation, binding.args))
         return Fail(Key(bpath, "args"), binding.component + "." + binding.operation + " takes " + Signature(op->args) +
                                             ", got " + Signature(binding.args));
     } else {
@@ -487,7 +487,7 @@ bool Builder::ReadBindings(const Json& v, Bindings& out, const std::string& path
         const OpInfo* op = type ? type->Op(binding.operation) : nullptr;
         if (!op) continue;
         offered = op;
-        fits |= ComponentRegistry::ArgsFit(*op, binding.args);
+        fits |= type->Op(binding.operation, binding.args) != nullptr;
       }
       if (!offered) return Fail(cpath, "nothing on '" + targetId + "' offers '" + binding.operation + "'");
       if (!fits)

@@ -1,8 +1,13 @@
 #include "platform/store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdint>
@@ -569,6 +574,28 @@ bool Store::IsOpen() { return S().db != nullptr; }
 std::string Store::Path() { return S().path; }
 
 int Store::SchemaVersion() { return S().schema; }
+
+bool Store::LockFolder(const std::string& dir, std::string& why) {
+  // Held until the process ends; a folder locked once stays locked by us.
+  static std::unordered_map<std::string, int> held;
+  const std::string file = (fs::path(dir) / "pastel-town.lock").string();
+  if (held.count(file)) return true;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = "cannot make the lock file " + file + ": " + std::strerror(errno);
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    why = err == EWOULDBLOCK ? "another copy of the game is already using the save folder " + dir +
+                                   "; close it first (only one copy at a time keeps the save whole)"
+                             : "cannot lock " + file + ": " + std::strerror(err);
+    return false;
+  }
+  held.emplace(file, fd);
+  return true;
+}
 
 std::string Store::DefaultPath() {
   // Relative XDG paths are invalid by the XDG rules and are ignored.

@@ -36,6 +36,10 @@ class Store {
   static bool IsOpen();
   static std::string Path();   // empty when in memory
   static int SchemaVersion();  // the schema of the open file
+  // Only one copy of the game uses a save folder at a time: this holds <dir>/pastel-town.lock
+  // (an advisory lock the system drops when the process ends, however it ends) for the life of
+  // the process. False, with the reason, when another process holds it or it cannot be made.
+  static bool LockFolder(const std::string& dir, std::string& why);
   // The default location: $XDG_DATA_HOME/pastel-town/save.db, else ~/.local/share/pastel-town/save.db.
   static std::string DefaultPath();
 };

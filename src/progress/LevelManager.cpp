@@ -7,6 +7,7 @@
 
 #include "platform/data.h"
 #include "platform/log.h"
+#include "platform/math.h"
 #include "platform/store.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -89,8 +90,7 @@ void LevelManager::CalculLevel(int x) {
     Log::Error("LevelManager.CalculLevel: " + std::to_string(x) + " XP is not a grant; taken as 0");
     x = 0;
   }
-  const long long total = static_cast<long long>(xp) + x;
-  xp = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+  xp = Mathf::SaturatingAdd(xp, x);
   level = Store::GetInt("level");
   // As many stars as the new total, not the grant; the pool cuts it down.
   if (coinsManager) coinsManager->StarAnimate(xp);

@@ -1,6 +1,7 @@
 #include "town/ManagerScene.h"
 
 #include "platform/log.h"
+#include "platform/math.h"
 #include "platform/rewarded_video.h"
 #include "platform/store.h"
 #include "platform/ui.h"
@@ -132,7 +133,8 @@ void ManagerScene::HandManager(bool active) { Show(buttonHand, active); }
 void ManagerScene::ShowRewardPanel() { Show(RewardPanel, true); }
 
 void ManagerScene::AddCoins(int amount) {
-  coins = Store::GetInt("coins") + amount;
+  // Saturates as every coin sum does: a balance near the top must never wrap negative.
+  coins = Mathf::SaturatingAdd(Store::GetInt("coins"), amount);
   Store::SetInt("coins", coins);
   // Every hub payout flies the same handful of coins, whatever the amount.
   if (coinsManager) coinsManager->CoinsAnimate(20);
