@@ -183,6 +183,7 @@ void ApplyPending() {
     s.loads.erase(s.loads.begin() + static_cast<std::ptrdiff_t>(i));
     s.loadIndices.erase(s.loadIndices.begin() + static_cast<std::ptrdiff_t>(i));
     if (st->worker.joinable()) st->worker.join();
+    st->progress = 0.9f;  // what is left is building and waking
     std::string error = st->error;
     std::unique_ptr<Scene> scene = st->result ? SceneLoader::Build(*st->result, error) : nullptr;
     st->result.reset();
@@ -266,7 +267,8 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(int index) {
     auto parsed = SceneLoader::Parse(entry.file, error, entry.name);
     raw->result = std::move(parsed);
     raw->error = std::move(error);
-    raw->progress = 0.9f;  // what is left is building and waking, on the main loop
+    // Progress is left to the main loop: a value the worker moved would show or not depending
+    // on thread timing, and headless runs must read the same every time.
     raw->parsed.store(true, std::memory_order_release);
   });
   RuntimeState& s = S();
