@@ -119,7 +119,9 @@ TEST_F(town_ManagerScene, ATownWithNoCharacterChosenStillRuns) {
   EXPECT_FALSE(hub->spawnedPet()->activeSelf());
   hub->ActiveChacareter(true);
   Frames(120);
-  EXPECT_EQ(Errors(), 0);
+  // The pet has nobody to follow: one error line, and it stays where it was put.
+  EXPECT_EQ(Errors(), 1);
+  ExpectAt(hub->spawnedPet(), At("SpawnPoints/CityCenter") + Vector3(2, 0, 0));
 }
 
 TEST_F(town_ManagerScene, ADestroyedAvatarReadsAsNone) {
