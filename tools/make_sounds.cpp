@@ -6,6 +6,8 @@
 //   dance.wav   the dance track: four bars at 120 bpm that loop without a seam
 //   coin.wav    the coin blip: two quick square-wave notes
 //   click.wav   the button click: a short soft tick
+//   beep.wav    the race countdown's 3, 2, 1: a short round beep
+//   go.wav      the race countdown's GO: the beep an octave up, twice
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -185,6 +187,20 @@ Samples Click() {
   return s;
 }
 
+Samples Beep() {
+  Samples s;
+  AddTone(s, 0.0, 0.22, Note(12), 0.42, 9.0);  // A5
+  return s;
+}
+
+Samples Go() {
+  Samples s;
+  AddTone(s, 0.0, 0.16, Note(24), 0.36, 8.0);   // A6
+  AddTone(s, 0.12, 0.45, Note(24), 0.4, 5.0);
+  AddTone(s, 0.12, 0.45, Note(19), 0.2, 5.0);   // with the E below it
+  return s;
+}
+
 bool WriteWav(const std::filesystem::path& path, const Samples& samples) {
   double peak = 0;
   for (double v : samples) peak = std::max(peak, std::fabs(v));
@@ -240,7 +256,8 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     Samples (*make)();
-  } sounds[] = {{"bell", Bell}, {"jingle", Jingle}, {"dance", Dance}, {"coin", Coin}, {"click", Click}};
+  } sounds[] = {{"bell", Bell}, {"jingle", Jingle}, {"dance", Dance}, {"coin", Coin}, {"click", Click},
+               {"beep", Beep}, {"go", Go}};
   for (const auto& s : sounds)
     if (!WriteWav(dir / (std::string(s.name) + ".wav"), s.make())) return 1;
   return 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/ScriptRunner.h"
+#include "platform/analytics.h"
 #include "platform/data.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -217,6 +218,8 @@ int main(int argc, char** argv) {
   }
 
 #ifdef PT_WINDOW
+  // Level events stay on this machine, beside the save.
+  pt::Analytics::UseLocalFile((std::filesystem::path(storePath).parent_path() / "analytics.log").string());
   pt::desktop::DesktopOptions d;
   d.firstScene = first;
   d.width = args.width;

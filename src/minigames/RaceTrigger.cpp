@@ -1,0 +1,9 @@
+#include "minigames/RaceTrigger.h"
+
+#include "platform/data.h"
+
+namespace pt {
+
+PT_COMPONENT(RaceTrigger) {}
+
+}  // namespace pt
