@@ -45,6 +45,7 @@ void PlayerRaceManager::OnTriggerEnter(Collider& other) {
 PT_COMPONENT(PlayerRaceManager) {
   t.field("numberoftarget", &PlayerRaceManager::numberoftarget);
   t.field("targetrace", &PlayerRaceManager::targetrace);
+  t.field("position", &PlayerRaceManager::position);
 }
 
 }  // namespace pt

@@ -15,7 +15,11 @@ class PlayerRaceManager : public Component {
   int numberoftarget = 0;
   std::vector<GameObject*> targetrace;  // given by the race at set-up
 
+  // Where the mount stood after its latest frame; listed so scripts can steer by it.
+  Vector3 position;
+
   void Start() override;
+  void LateUpdate() override { position = transform().position(); }
   void OnTriggerEnter(Collider& other) override;
 
  private:

@@ -38,6 +38,7 @@ void QuizQuestion::FirtSit() {
   Show(MathObject, true);
   if (!mathDatta->math[0].quiz1.empty()) Log::Trace(mathDatta->math[0].quiz1[0]);
   moving_ = false;
+  open_ = true;
   Startquiz();
 }
 
@@ -65,7 +66,7 @@ void QuizQuestion::ShowText() {
 }
 
 void QuizQuestion::Ansower(int ans) {
-  if (moving_ || number < 1 || number > 10) {
+  if (!open_ || moving_ || number < 1 || number > 10) {
     Log::Trace("QuizQuestion: answer ignored");
     return;
   }
@@ -92,6 +93,7 @@ Routine QuizQuestion::Wait(float waitTime) {
 }
 
 void QuizQuestion::GetRusult() {
+  open_ = false;
   Show(MathObject, false);
   if (score < 8) {
     Analytics::LevelFail("MathQUIZ", QuizNumber);

@@ -50,6 +50,7 @@ class QuizQuestion : public Component {
  private:
   int SetCount() const;
   bool moving_ = false;  // between an answer and the next question
+  bool open_ = false;    // from sitting down to the result: the only time answers count
 };
 
 }  // namespace pt

@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "player/CameraController.h"
 #include "player/Character.h"
+#include "player/PlayerInput.h"
 #include "town/ManagerScene.h"
 
 namespace pt {
@@ -67,10 +68,10 @@ void RaceManager::OnTriggerEnter(Collider& other) {
   GameObject& who = other.gameObject();
   if (!who.CompareTag("Player")) return;
   if (&who == mount_.get() || who.GetComponent<PlayerRaceManager>()) return;
-  if (race != Race::non || settingUp_ || offered_) return;
+  if (race != Race::non || settingUp_ || offered) return;
   ManagerScene* hub = ManagerScene::Instance;
   if (!hub) return;
-  offered_ = true;
+  offered = true;
   offeredTo_ = who.Ref();
   hub->HandManager(true);
   hub->MessagingManeger(kOffer, true, true, false, false);
@@ -79,7 +80,7 @@ void RaceManager::OnTriggerEnter(Collider& other) {
 
 void RaceManager::OnTriggerExit(Collider& other) {
   GameObject& who = other.gameObject();
-  if (!who.CompareTag("Player") || !offered_) return;
+  if (!who.CompareTag("Player") || !offered) return;
   // Only the one who was offered the race takes the offer away when leaving: the mount going
   // after a race must not hide the offer the avatar has just been given.
   if (offeredTo_.get() && offeredTo_.get() != &who) return;
@@ -88,7 +89,7 @@ void RaceManager::OnTriggerExit(Collider& other) {
 
 void RaceManager::Withdraw() {
   ManagerScene::action.Remove(StartHandler(this));
-  offered_ = false;
+  offered = false;
   offeredTo_ = ObjectRef();
   if (ManagerScene* hub = ManagerScene::Instance) hub->HandManager(false);
 }
@@ -139,15 +140,15 @@ void RaceManager::IniRace() {
   for (GameObject* o : StreetCharacter) Show(o, false);
 
   if (raceTarget.size() >= 2) {
-    ts_ = Random::Range(1, static_cast<int>(raceTarget.size()));
+    ts = Random::Range(1, static_cast<int>(raceTarget.size()));
   } else {
     Log::Error("RaceManager: fewer than two course layouts; running layout 0");
-    ts_ = 0;
+    ts = 0;
   }
   static const std::vector<GameObject*> kNone;
-  const std::vector<GameObject*>& course = raceTarget.empty() ? kNone : raceTarget[static_cast<size_t>(ts_)].raceOBJ;
+  const std::vector<GameObject*>& course = raceTarget.empty() ? kNone : raceTarget[static_cast<size_t>(ts)].raceOBJ;
   for (GameObject* c : course) Show(c, true);
-  if (!raceTarget.empty()) Show(raceTarget[static_cast<size_t>(ts_)].obstacle, true);
+  if (!raceTarget.empty()) Show(raceTarget[static_cast<size_t>(ts)].obstacle, true);
 
   if (PlayerRaceManager* p = players->GetComponent<PlayerRaceManager>()) p->targetrace = course;
   else Log::Error("RaceManager: the player's mount has no PlayerRaceManager");
@@ -157,7 +158,9 @@ void RaceManager::IniRace() {
   if (ManagerScene* hub = ManagerScene::Instance) hub->ActiveChacareter(false);
   Show(players, true);
   FollowWithCameras(players);
-  Analytics::LevelStart(kLevel, ts_);
+  // The camera swings round behind the mount, so "forward" on the stick runs down the track.
+  PlayerInput::lookAngle = start.eulerAngles().y;
+  Analytics::LevelStart(kLevel, ts);
 }
 
 void RaceManager::FollowWithCameras(GameObject* who) {
@@ -177,7 +180,7 @@ void RaceManager::FollowWithCameras(GameObject* who) {
 
 void RaceManager::Update() {
   if (race != Race::start) return;
-  if (isStart_) {
+  if (isStart) {
     TrackStuck();
     return;
   }
@@ -205,10 +208,10 @@ void RaceManager::Update() {
 }
 
 void RaceManager::LunchRace() {
-  if (isStart_) return;
+  if (isStart) return;
   if (players)
     if (Character* c = players->GetComponent<Character>()) c->Startmove = true;
-  isStart_ = true;
+  isStart = true;
   for (GameObject* u : unicorns)
     if (Component* c = Controller(u)) ComponentRegistry::Call(*c, "StartRace", {});
   Show(racebarre, true);
@@ -240,7 +243,7 @@ RaceManager::Opponent* RaceManager::Reporter() {
   // CheckRace(false) does not say who finished: it is the unicorn standing at the last
   // checkpoint. One already counted standing there is only touching it again.
   const std::vector<GameObject*>* course =
-      ts_ >= 0 && static_cast<size_t>(ts_) < raceTarget.size() ? &raceTarget[static_cast<size_t>(ts_)].raceOBJ : nullptr;
+      ts >= 0 && static_cast<size_t>(ts) < raceTarget.size() ? &raceTarget[static_cast<size_t>(ts)].raceOBJ : nullptr;
   GameObject* last = course && !course->empty() ? course->back() : nullptr;
   if (!last) return nullptr;
   const Vector3 goal = last->transform().position();
@@ -270,7 +273,7 @@ RaceManager::Opponent* RaceManager::Reporter() {
 }
 
 void RaceManager::CheckRace(bool isplayer) {
-  if (race != Race::start || !isStart_) {
+  if (race != Race::start || !isStart) {
     Log::Trace("RaceManager: a finish outside a running race is ignored");
     return;
   }
@@ -327,7 +330,7 @@ void RaceManager::Win() {
   Log::Trace("win");
   Show(racebarre, false);
   StartCoroutine(starttherace(0, true));
-  Analytics::LevelComplete(kLevel, ts_);
+  Analytics::LevelComplete(kLevel, ts);
 }
 
 void RaceManager::Lose() {
@@ -338,7 +341,7 @@ void RaceManager::Lose() {
   Log::Trace("lose");
   Show(racebarre, false);
   StartCoroutine(starttherace(0, false));
-  Analytics::LevelFail(kLevel, ts_);
+  Analytics::LevelFail(kLevel, ts);
 }
 
 Routine RaceManager::starttherace(float /*waitTime*/, bool ww) {
@@ -356,8 +359,8 @@ Routine RaceManager::starttherace(float /*waitTime*/, bool ww) {
 }
 
 void RaceManager::SliderManager(float vl) {
-  const size_t count = ts_ >= 0 && static_cast<size_t>(ts_) < raceTarget.size()
-                           ? raceTarget[static_cast<size_t>(ts_)].raceOBJ.size() : 0;
+  const size_t count = ts >= 0 && static_cast<size_t>(ts) < raceTarget.size()
+                           ? raceTarget[static_cast<size_t>(ts)].raceOBJ.size() : 0;
   Length = count > 0 ? vl / static_cast<float>(count) : 0;
   if (raceSlider) raceSlider->setValue(Length);
   Log::Trace(std::to_string(Length));
@@ -371,16 +374,16 @@ void RaceManager::ResetRace() {
       for (const Opponent& o : opponents_)
         if (o.object.get() == u) scene.Destroy(u, 1.0f);
   for (GameObject* o : StreetCharacter) Show(o, true);
-  if (ts_ >= 0 && static_cast<size_t>(ts_) < raceTarget.size()) {
-    for (GameObject* c : raceTarget[static_cast<size_t>(ts_)].raceOBJ) Show(c, false);
-    Show(raceTarget[static_cast<size_t>(ts_)].obstacle, false);
+  if (ts >= 0 && static_cast<size_t>(ts) < raceTarget.size()) {
+    for (GameObject* c : raceTarget[static_cast<size_t>(ts)].raceOBJ) Show(c, false);
+    Show(raceTarget[static_cast<size_t>(ts)].obstacle, false);
   }
   for (GameObject* o : raceObjects) Show(o, false);
   for (GameObject* o : raceTimer) Show(o, false);
   Show(racebarre, false);
   FollowWithCameras(nullptr);
   race = Race::non;
-  isStart_ = false;
+  isStart = false;
   Timer = 7.0f;
   racenumber = 0;
   iswiner = false;
@@ -421,6 +424,9 @@ PT_COMPONENT(RaceManager) {
   t.field("WinObject", &RaceManager::WinObject);
   t.field("loseObject", &RaceManager::loseObject);
   t.field("Length", &RaceManager::Length);
+  t.field("isStart", &RaceManager::isStart);
+  t.field("ts", &RaceManager::ts);
+  t.field("offered", &RaceManager::offered);
   t.op("StartRace", &RaceManager::StartRace);
   t.op("CheckRace", &RaceManager::CheckRace);
   t.op("ResetRace", &RaceManager::ResetRace);

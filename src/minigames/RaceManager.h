@@ -74,9 +74,10 @@ class RaceManager : public Component {
   void SliderManager(float vl);
   void ResetRace();
 
-  bool isStart() const { return isStart_; }
-  int ts() const { return ts_; }
-  bool offered() const { return offered_; }
+  // Run-time state, listed so scripts can read it.
+  bool isStart = false;  // the countdown is over and everybody runs
+  int ts = 0;            // the course layout being raced
+  bool offered = false;  // the hand button and the confirm action are out
 
  private:
   struct Opponent {
@@ -93,12 +94,9 @@ class RaceManager : public Component {
   void ShowOrder();
   void FollowWithCameras(GameObject* who);
 
-  bool isStart_ = false;
-  int ts_ = 0;
   bool settingUp_ = false;  // confirmed, waiting for IniRace
   bool ended_ = false;      // the race's one result has been given
   bool playerFinished_ = false;
-  bool offered_ = false;
   ObjectRef offeredTo_;
   ObjectRef mount_;
   std::vector<Opponent> opponents_;

@@ -63,6 +63,7 @@ void SchoolManager::Update() {
   if (d >= 0) {
     GoToSchool();
     if (audioSchool) audioSchool->Play();
+    Log::Trace("SchoolManager: the bell rings");
     if (schoolTime) schoolTime->setText("time for school");
   } else if (schoolTime) {
     schoolTime->setText(CountdownText(schooltime - static_cast<float>(elapsed)));
