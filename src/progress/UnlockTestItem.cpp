@@ -2,9 +2,16 @@
 
 #include "platform/data.h"
 #include "platform/log.h"
+#include "platform/store.h"
 #include "progress/MenuManager.h"
 
 namespace pt {
+
+void UnlockTestItem::Start() {
+  if (name.empty() || Store::GetInt(name) != 1) return;
+  if (owned) owned->SetActive(true);
+  if (lockMarker) lockMarker->SetActive(false);
+}
 
 void UnlockTestItem::Tap() {
   if (owned && owned->activeSelf()) {
@@ -25,11 +32,17 @@ void UnlockTestItem::Unlock() {
   Log::Trace("UnlockTestItem '" + gameObject().name() + "': unlocked");
   if (owned) owned->SetActive(true);
   if (lockMarker) lockMarker->SetActive(false);
+  if (!name.empty()) {
+    Store::SetInt(name, 1);
+    // The coins are already taken: the purchase must survive a crash right after it.
+    Store::Save();
+  }
 }
 
 void UnlockTestItem::OnDestroy() { MenuManager::buySystem.RemoveObject(this); }
 
 PT_COMPONENT(UnlockTestItem) {
+  t.field("name", &UnlockTestItem::name);
   t.field("price", &UnlockTestItem::price);
   t.field("owned", &UnlockTestItem::owned);
   t.field("lockMarker", &UnlockTestItem::lockMarker);

@@ -1,18 +1,23 @@
 #pragma once
 // A stand-in item for trying the unlock panel by hand on the menu: it asks the coin desk the way
 // the shops do (GetItem, then its unlock handler on MenuManager.buySystem) and, once bought,
-// shows its `owned` marker in place of its lock. It keeps nothing in the save; a new visit starts
-// it locked.
+// shows its `owned` marker in place of its lock. Ownership is kept like every item's: 1 under
+// `name` (a wardrobe item's key, so what is bought here is owned in the wardrobe too), written out
+// at once; with no name it keeps nothing and a new visit starts it locked.
+#include <string>
+
 #include "platform/scene.h"
 
 namespace pt {
 
 class UnlockTestItem : public Component {
  public:
+  std::string name;  // the item's key in the save
   int price = 300;
   GameObject* owned = nullptr;
   GameObject* lockMarker = nullptr;
 
+  void Start() override;
   void Tap();
   void Unlock();
   void OnDestroy() override;
