@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/render.h"
 #include "platform/rewarded_video.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
@@ -704,7 +705,23 @@ bool ScriptRunner::Expect(const std::vector<Token>& t, std::string& error) {
     if (n != want) return error = "log line \"" + t[2].text + "\" written " + std::to_string(n) + " times, expected " + t[4].text, false;
     return true;
   }
-  error = "expect takes store, text, active, interactable, field, log or log-count";
+  if (what == "colour") {
+    // The colour a mesh is drawn in (a skin tint, a hair material), as #rrggbb.
+    if (t.size() != 5 || t[3].text != "==") return error = "expect colour TARGET == \"#rrggbb\"", false;
+    Target target;
+    if (!Resolve(t[2].text, target, error)) return false;
+    const MeshRenderer* r = target.object ? target.object->GetComponent<MeshRenderer>() : nullptr;
+    if (!r) return error = t[2].text + " has no MeshRenderer", false;
+    const Color c = r->color();
+    auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    char found[8];
+    std::snprintf(found, sizeof found, "#%02x%02x%02x", channel(c.r), channel(c.g), channel(c.b));
+    std::string want = t[4].text;
+    std::transform(want.begin(), want.end(), want.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (want != found) return error = "colour of " + t[2].text + " is " + found + ", expected " + want, false;
+    return true;
+  }
+  error = "expect takes store, text, active, interactable, field, colour, log or log-count";
   return false;
 }
 
