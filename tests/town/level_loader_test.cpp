@@ -101,12 +101,14 @@ TEST_F(travel_LevelLoader, AnIndexNotInTheSceneListIsReportedAndTheMenuStays) {
   Store::SetInt("level", 1);
   loader->levelValue = 3;
   Frames(1);
-  for (int index : {-1, 8, 99}) {
+  // One past the last scene of the list, whatever its length.
+  const int count = SceneManager::sceneCount();
+  for (int index : {-1, count, 99}) {
     SCOPED_TRACE(index);
     Log::ClearCaptured();
     loader->LoadLevel(index);
-    EXPECT_TRUE(Logged("LevelLoader.LoadLevel: no scene at build index " + std::to_string(index) +
-                       " (the list has 8); staying in ''", true));
+    EXPECT_TRUE(Logged("LevelLoader.LoadLevel: no scene at build index " + std::to_string(index) + " (the list has " +
+                       std::to_string(count) + "); staying in ''", true));
     EXPECT_FALSE(screen->activeInHierarchy());
     EXPECT_EQ(Store::GetInt("level"), 1) << "a travel that cannot happen grants nothing";
     Frames(3);
