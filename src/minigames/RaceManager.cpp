@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kOffer = "win the race and get 100 coins!!, only first 3";
 constexpr const char* kLevel = "Race_Level";
 // How far from the last checkpoint's centre a unicorn may stand while it touches it.
-constexpr float kFinishReach = 4;
+constexpr float kFinishReach = 3.2f;
 // Moving less than this in the stuck window is standing still.
 constexpr float kProgressStep = 1;
 
@@ -288,8 +288,14 @@ void RaceManager::CheckRace(bool isplayer) {
     }
     o->finished = true;
   }
+  // With fewer than four opponents the player can be last and still among the first three:
+  // last home is a loss then, or the race would have no loser at all.
+  bool allHome = true;
+  for (const Opponent& o : opponents_)
+    if (!o.finished && o.object) allHome = false;
+  const bool lastOfASmallField = isplayer && allHome && opponents_.size() < 4;
   const int m = racenumber;
-  if (!ended_ && m <= 2 && isplayer && !iswiner) {
+  if (!ended_ && m <= 2 && isplayer && !iswiner && !lastOfASmallField) {
     iswiner = true;
     Win();
     racenumber += 1;
@@ -298,13 +304,7 @@ void RaceManager::CheckRace(bool isplayer) {
     Lose();
   } else {
     racenumber += 1;
-  }
-  if (!ended_ && isplayer && !iswiner) {
-    // With fewer than four opponents nobody is left to finish after the player.
-    bool allHome = true;
-    for (const Opponent& o : opponents_)
-      if (!o.finished && o.object) allHome = false;
-    if (allHome) Lose();
+    if (!ended_ && lastOfASmallField) Lose();
   }
   ShowOrder();
 }

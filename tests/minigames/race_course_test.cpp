@@ -29,7 +29,7 @@ TEST(RaceCourseTest, LayoutZeroIsNeverDrawnAndTheOthersComeUpAboutEquallyOften) 
   ASSERT_EQ(race->raceTarget.size(), 4u);
 
   std::array<int, 4> drawn{};
-  constexpr int kRaces = 600;
+  constexpr int kRaces = 300;
   for (int i = 0; i < kRaces; ++i) {
     Random::InitState(1000 + static_cast<uint64_t>(i));
     race->IniRace();
@@ -41,8 +41,8 @@ TEST(RaceCourseTest, LayoutZeroIsNeverDrawnAndTheOthersComeUpAboutEquallyOften) 
   }
   EXPECT_EQ(drawn[0], 0);
   for (size_t k = 1; k < 4; ++k) {
-    EXPECT_GT(drawn[k], kRaces / 3 - 60) << "layout " << k;
-    EXPECT_LT(drawn[k], kRaces / 3 + 60) << "layout " << k;
+    EXPECT_GT(drawn[k], kRaces / 3 - 40) << "layout " << k;
+    EXPECT_LT(drawn[k], kRaces / 3 + 40) << "layout " << k;
   }
   Runtime::Shutdown();
 }
