@@ -87,9 +87,17 @@ float Canvas::scaleFactor() const {
     warned_ = true;
     return 1;
   }
-  const float lw = std::log2(static_cast<float>(g_screenW) / referenceResolution.x);
-  const float lh = std::log2(static_cast<float>(g_screenH) / referenceResolution.y);
-  return std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
+  const float sw = static_cast<float>(g_screenW) / referenceResolution.x;
+  const float sh = static_cast<float>(g_screenH) / referenceResolution.y;
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand:
+      return std::min(sw, sh);
+    case ScreenMatchMode::Shrink:
+      return std::max(sw, sh);
+    case ScreenMatchMode::MatchWidthOrHeight:
+      break;
+  }
+  return std::exp2(Mathf::LerpUnclamped(std::log2(sw), std::log2(sh), Mathf::Clamp01(matchWidthOrHeight)));
 }
 
 Vector2 Canvas::size() const {
@@ -507,6 +515,10 @@ PT_ENUM(TextAnchor, "TextAnchor",
          {"LowerLeft", TextAnchor::LowerLeft},
          {"LowerCenter", TextAnchor::LowerCenter},
          {"LowerRight", TextAnchor::LowerRight}});
+PT_ENUM(Canvas::ScreenMatchMode, "Canvas.ScreenMatchMode",
+        {{"MatchWidthOrHeight", Canvas::ScreenMatchMode::MatchWidthOrHeight},
+         {"Expand", Canvas::ScreenMatchMode::Expand},
+         {"Shrink", Canvas::ScreenMatchMode::Shrink}});
 PT_ENUM(Image::Type, "Image.Type", {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}});
 PT_ENUM(Image::FillMethod, "Image.FillMethod",
         {{"Horizontal", Image::FillMethod::Horizontal},
@@ -523,6 +535,7 @@ PT_COMPONENT(RectTransform) {
 
 PT_COMPONENT(Canvas) {
   t.field("referenceResolution", &Canvas::referenceResolution);
+  t.field("screenMatchMode", &Canvas::screenMatchMode);
   t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
   t.field("sortingOrder", &Canvas::sortingOrder);
 }

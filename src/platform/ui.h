@@ -128,11 +128,15 @@ class RectTransform : public Component {
   mutable bool synced_ = false;
 };
 
-// A screen-space overlay canvas, scaled from a reference resolution: the scale factor is
-// 2^lerp(log2(screenW / refW), log2(screenH / refH), matchWidthOrHeight).
+// A screen-space overlay canvas, scaled from a reference resolution. MatchWidthOrHeight: the scale
+// factor is 2^lerp(log2(screenW / refW), log2(screenH / refH), matchWidthOrHeight). Expand: the
+// smaller of the two ratios, so the whole reference rect fits on any screen shape and the canvas
+// grows the other way (a layout made at 16:9 stays whole at 4:3 and 21:9). Shrink: the larger.
 class Canvas : public Component {
  public:
+  enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
   Vector2 referenceResolution{1280, 720};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0.5f;  // 0 matches width, 1 height
   int sortingOrder = 0;             // higher draws over lower (root canvases only)
 
