@@ -3,7 +3,9 @@
 //
 //   bell.wav    the school bell: a struck bell, rung by its clapper
 //   jingle.wav  the start jingle: a bright rising arpeggio with a sparkle on top
-//   dance.wav   the dance track: four bars at 120 bpm that loop without a seam
+//   dance.wav   the dance track: eight bars at 120 bpm with a sing-along tune, looping without a seam
+//   pop.wav     a dance hit: a bubble pop and a little chime
+//   countin.wav the dance battle's start: three ticks and a bright "go" chord, five seconds long
 //   coin.wav    the coin blip: two quick square-wave notes
 //   click.wav   the button click: a short soft tick
 //   beep.wav    the race countdown's 3, 2, 1: a short round beep
@@ -137,33 +139,85 @@ Samples Jingle() {
   return s;
 }
 
+// A plucked note: the tone with its octave, for a bright, toy-like lead.
+void AddPluck(Samples& s, double start, double length, double freq, double gain) {
+  AddTone(s, start, length, freq, gain, 5.0);
+  AddTone(s, start, length * 0.6, freq * 2, gain * 0.3, 9.0);
+}
+
+// A rising sine from `from` to `to` Hz with a quick fade: a bubble popping.
+void AddSweep(Samples& s, double start, double length, double from, double to, double gain) {
+  const size_t a = At(start), n = At(length);
+  Grow(s, a + n);
+  double phase = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double t = double(i) / kRate, u = t / length;
+    phase += 2 * kPi * (from + (to - from) * u) / kRate;
+    s[a + i] += gain * std::sin(phase) * std::exp(-u * 5) * std::min(1.0, t / 0.002);
+  }
+}
+
 Samples Dance() {
   Samples s;
   Noise noise;
-  const double beat = 0.5;  // 120 bpm
-  const int bars = 4;
+  const double beat = 0.5;  // 120 bpm, a steady step for small feet
+  const int bars = 8;
   const double total = bars * 4 * beat;
-  // I - vi - IV - V in C, bass on the roots, chord stabs on the off-beats.
-  const int roots[] = {-21, -24, -28, -26};  // C3 A2 F2 G2
+  // I - vi - IV - V in C twice; bass on the roots with an octave bounce, chords on the off-beats.
+  const int roots[] = {-21, -24, -28, -26, -21, -24, -28, -26};  // C3 A2 F2 G2
   const int chords[][3] = {{3, 7, 10}, {0, 3, 7}, {-4, 0, 3}, {-2, 2, 5}};
   for (int bar = 0; bar < bars; ++bar) {
     for (int b = 0; b < 4; ++b) {
       const double t = (bar * 4 + b) * beat;
       AddKick(s, t, 0.55);
       AddHat(s, t + beat * 0.5, 0.35, noise);
-      if (b == 1 || b == 3) AddClap(s, t, 0.22, noise);
+      if (b == 1 || b == 3) AddClap(s, t, 0.24, noise);
       AddTone(s, t, beat * 0.45, Note(roots[bar]), 0.28, 6.0);
       AddTone(s, t + beat * 0.5, beat * 0.45, Note(roots[bar] + 12), 0.2, 6.0);
-      for (int k = 0; k < 3; ++k) AddTone(s, t + beat * 0.5, beat * 0.3, Note(chords[bar][k]), 0.07, 9.0);
+      for (int k = 0; k < 3; ++k) AddTone(s, t + beat * 0.5, beat * 0.3, Note(chords[bar % 4][k]), 0.06, 9.0);
     }
-    // A little melody on top, one note per beat.
-    const int melody[][4] = {{15, 14, 10, 7}, {12, 10, 7, 3}, {8, 10, 12, 15}, {14, 12, 10, 14}};
-    for (int b = 0; b < 4; ++b) AddTone(s, (bar * 4 + b) * beat, beat * 0.8, Note(melody[bar][b]), 0.1, 4.0);
+  }
+  // The tune: a hook that climbs, answers itself, and lands home on the last bar.
+  struct N {
+    double beat, length;
+    int note;
+  };
+  const std::vector<N> tune[] = {
+      {{0, .5, 10}, {.5, .5, 7}, {1, .5, 10}, {1.5, .5, 12}, {2, 1, 10}, {3, .5, 7}, {3.5, .5, 5}},
+      {{0, .5, 3}, {.5, .5, 7}, {1, 1, 12}, {2, .5, 10}, {2.5, .5, 7}, {3, 1, 3}},
+      {{0, .5, 8}, {.5, .5, 12}, {1, .5, 15}, {1.5, .5, 12}, {2, 1, 8}, {3, .5, 10}, {3.5, .5, 12}},
+      {{0, 1.5, 10}, {1.5, .5, 8}, {2, .5, 7}, {2.5, .5, 5}, {3, 1, 2}},
+  };
+  const std::vector<N> ending = {{0, .5, 5}, {.5, .5, 7}, {1, .5, 8}, {1.5, .5, 10}, {2, 2, 15}};
+  for (int bar = 0; bar < bars; ++bar) {
+    const std::vector<N>& notes = bar == bars - 1 ? ending : tune[bar % 4];
+    for (const N& n : notes) AddPluck(s, (bar * 4 + n.beat) * beat, n.length * beat * 0.9, Note(n.note), 0.11);
   }
   // Whatever rings past the last beat wraps to the start, so the loop has no seam.
   const size_t n = At(total);
   for (size_t i = n; i < s.size(); ++i) s[i - n] += s[i];
   s.resize(n);
+  return s;
+}
+
+Samples Pop() {
+  Samples s;
+  AddSweep(s, 0.0, 0.07, 380, 1300, 0.5);
+  AddTone(s, 0.05, 0.18, Note(22), 0.16, 18.0);  // G6
+  AddTone(s, 0.09, 0.16, Note(27), 0.12, 20.0);  // C7
+  return s;
+}
+
+Samples CountIn() {
+  Samples s;
+  // Three ticks, one a second, then "go" at four seconds: the music starts one second later.
+  for (int i = 0; i < 3; ++i) {
+    AddTone(s, 1.0 + i, 0.18, Note(12), 0.3, 14.0);
+    AddTone(s, 1.0 + i, 0.12, Note(24), 0.08, 24.0);
+  }
+  for (int k : {15, 19, 22, 27}) AddTone(s, 4.0, 0.9, Note(k), 0.14, 3.0);
+  AddSweep(s, 4.0, 0.25, 500, 1600, 0.2);
+  Grow(s, At(5.0));
   return s;
 }
 
@@ -257,7 +311,7 @@ int main(int argc, char** argv) {
     const char* name;
     Samples (*make)();
   } sounds[] = {{"bell", Bell}, {"jingle", Jingle}, {"dance", Dance}, {"coin", Coin}, {"click", Click},
-               {"beep", Beep}, {"go", Go}};
+               {"beep", Beep}, {"go", Go}, {"pop", Pop}, {"countin", CountIn}};
   for (const auto& s : sounds)
     if (!WriteWav(dir / (std::string(s.name) + ".wav"), s.make())) return 1;
   return 0;

@@ -199,10 +199,24 @@ bool ScriptRunner::RunLine(const std::string& line, std::string& error) {
 }
 
 void ScriptRunner::Frame() {
+  ApplyRules();
   Runtime::Frame(frameSeconds_);
   // A pressed key was held through the frame just run; it goes up in the next one.
   for (const std::string& key : pressedKeys_) InputFeed::KeyUp(key);
   pressedKeys_.clear();
+}
+
+// Standing "when" rules: between frames, like a player watching the screen, each rule whose field
+// holds its value taps its button. A rule whose field or button is not there (yet) waits.
+void ScriptRunner::ApplyRules() {
+  for (const Rule& rule : rules_) {
+    std::string found, ignored;
+    if (!ReadFieldValue(rule.field, found, ignored) || found != rule.value) continue;
+    Target button;
+    if (!Resolve(rule.button, button, ignored) || !button.object) continue;
+    Button* b = button.object->GetComponent<Button>();
+    if (b && button.object->activeInHierarchy() && b->IsInteractable()) b->Click();
+  }
 }
 
 bool ScriptRunner::RunFrames(long long count, std::string& error) {
@@ -351,6 +365,16 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
     gate->Submit();
     return true;
   }
+  if (cmd == "when") {
+    if (t.size() == 2 && t[1].text == "clear") {
+      rules_.clear();
+      return true;
+    }
+    if (t.size() != 6 || t[2].text != "==" || t[4].text != "tap")
+      return error = "when FIELD-TARGET == VALUE tap BUTTON, or when clear", false;
+    rules_.push_back({t[1].text, t[3].text, t[5].text});
+    return true;
+  }
   if (cmd == "tap") {
     if (!need(2)) return false;
     Target target;
@@ -465,6 +489,20 @@ bool ScriptRunner::Resolve(const std::string& targetText, Target& out, std::stri
     if (!out.object) return error = "no shown object tagged '" + targetText.substr(1) + "'", false;
     return true;
   }
+  // "Path/To/Object@Type.field": the one component of that type on that object.
+  const size_t at = targetText.find('@');
+  if (at != std::string::npos && at > 0) {
+    GameObject* holder = scene.Find(targetText.substr(0, at));
+    if (!holder) return error = "no object at '" + targetText.substr(0, at) + "'", false;
+    const size_t dot = targetText.find('.', at);
+    const std::string type = targetText.substr(at + 1, dot == std::string::npos ? std::string::npos : dot - at - 1);
+    std::vector<Component*> found;
+    for (const auto& c : holder->components())
+      if (!c->destroyed() && c->typeName() == type) found.push_back(c.get());
+    if (found.size() != 1)
+      return error = std::to_string(found.size()) + " components of type " + type + " on '" + holder->Path() + "'", false;
+    return ResolveOn(*found[0], dot == std::string::npos ? std::string() : targetText.substr(dot + 1), out, error);
+  }
   if (targetText.starts_with("@")) {
     const size_t dot = targetText.find('.');
     const std::string type = targetText.substr(1, dot == std::string::npos ? std::string::npos : dot - 1);
@@ -472,10 +510,20 @@ bool ScriptRunner::Resolve(const std::string& targetText, Target& out, std::stri
     if (found.empty()) return error = "no " + type + " in scene '" + scene.name() + "'", false;
     if (found.size() > 1)
       return error = std::to_string(found.size()) + " components of type " + type + " in the scene; name one by path", false;
+    return ResolveOn(*found[0], dot == std::string::npos ? std::string() : targetText.substr(dot + 1), out, error);
+  }
+  out.object = scene.Find(targetText);
+  if (!out.object) return error = "no object at '" + targetText + "'", false;
+  return true;
+}
+
+bool ScriptRunner::ResolveOn(Component& component, const std::string& path, Target& out, std::string& error) const {
+  const std::vector<Component*> found{&component};
+  const std::string type = component.typeName();
+  {
     out.component = found[0];
     out.object = &found[0]->gameObject();
-    if (dot == std::string::npos) return true;
-    const std::string path = targetText.substr(dot + 1);
+    if (path.empty()) return true;
     GameObject* obj = nullptr;
     Component* comp = nullptr;
     std::string text;
@@ -501,9 +549,6 @@ bool ScriptRunner::Resolve(const std::string& targetText, Target& out, std::stri
     }
     return true;
   }
-  out.object = scene.Find(targetText);
-  if (!out.object) return error = "no object at '" + targetText + "'", false;
-  return true;
 }
 
 bool ScriptRunner::Tap(const Target& target, const std::string& targetText, std::string& error) {

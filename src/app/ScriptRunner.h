@@ -41,6 +41,7 @@ class ScriptRunner {
   bool Execute(const std::vector<Token>& t, std::string& error);
   bool Resolve(const std::string& targetText, Target& out, std::string& error) const;
   bool RunFrames(long long count, std::string& error);
+  bool ResolveOn(Component& component, const std::string& fieldPath, Target& out, std::string& error) const;
   bool LoadAsync(int index, std::string& error);
   bool Tap(const Target& target, const std::string& targetText, std::string& error);
   bool Call(const Target& target, const std::string& targetText, const std::string& op,
@@ -52,6 +53,12 @@ class ScriptRunner {
   bool ReadText(const Target& target, const std::string& targetText, std::string& out, std::string& error) const;
   bool ReadFieldValue(const std::string& targetText, std::string& out, std::string& error) const;
   void Frame();
+  void ApplyRules();
+
+  struct Rule {
+    std::string field, value, button;
+  };
+  std::vector<Rule> rules_;
 
   float frameSeconds_;
   std::vector<std::string> pressedKeys_;  // `key NAME press`: released after the next frame

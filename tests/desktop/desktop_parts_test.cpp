@@ -267,9 +267,11 @@ TEST(SynthesisedSoundsTest, EverySoundIsAShortWavAndTheDanceTrackLoopsOnTheBeat)
     float minSeconds, maxSeconds;
   } sounds[] = {{"Sounds/bell", 1.0f, 3.0f},
                 {"Sounds/jingle", 0.8f, 2.5f},
-                {"Sounds/dance", 7.99f, 8.01f},  // four bars at 120 bpm, no tail
+                {"Sounds/dance", 15.99f, 16.01f},  // eight bars at 120 bpm, no tail
                 {"Sounds/coin", 0.1f, 0.5f},
-                {"Sounds/click", 0.01f, 0.1f}};
+                {"Sounds/click", 0.01f, 0.1f},
+                {"Sounds/pop", 0.1f, 0.4f},
+                {"Sounds/countin", 4.99f, 5.01f}};  // "go" lands a second before the dance music
   for (const auto& s : sounds) {
     const AudioClip* clip = Resources::LoadAudio(s.path);
     ASSERT_NE(clip, nullptr) << s.path;

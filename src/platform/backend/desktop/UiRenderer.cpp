@@ -138,7 +138,10 @@ bool UiRenderer::DrawTurned(const UiDrawItem& item, int width, int height) {
   if (!rt) return false;
   Vector3 c[4];  // bottom-left, top-left, top-right, bottom-right; screen pixels, y up
   rt->GetWorldCorners(c);
-  if (std::fabs(c[0].x - c[1].x) < kTurnedEpsilon && std::fabs(c[1].y - c[2].y) < kTurnedEpsilon) return false;
+  // Upright only with the top-left corner above and left of where it should be: a half turn or a
+  // mirror keeps the edges straight but swaps the corners.
+  const bool straight = std::fabs(c[0].x - c[1].x) < kTurnedEpsilon && std::fabs(c[1].y - c[2].y) < kTurnedEpsilon;
+  if (straight && c[1].y >= c[0].y && c[2].x >= c[1].x) return false;
   if (image.preserveAspect && image.sprite && image.sprite->width() > 0 && image.sprite->height() > 0) {
     // Fit the picture inside the turned rect, about its centre.
     const Vector3 centre = (c[0] + c[2]) * 0.5f;
