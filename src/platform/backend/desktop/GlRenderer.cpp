@@ -20,6 +20,9 @@
 namespace pt::desktop {
 namespace {
 
+// Lighting, rim and fog are worked out per vertex: on two software-rasteriser threads the
+// per-pixel version cost a third of the frame, and on meshes this round (and this pastel) the
+// interpolated light looks the same. Only the picture and the highlight ease stay per pixel.
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,17 +33,31 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uCameraPos;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec4 uFog;  // start, 1 / (end - start), strength, unused
 out vec2 vUv;
 out vec4 vColor;
+out vec4 vLight;  // rgb: sun and ambient; a: the rim's strength
+out float vFog;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   // Inverse-transpose without an inverse: for rotation times scale it is M * S^-2.
   vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-  vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
-  vWorld = world.xyz;
+  vec3 n = normalize(mat3(model) * (aNormal / max(scale2, vec3(1e-8))));
+  // Half-Lambert, squared: the shadow side still gets a gentle gradient instead of going flat.
+  float wrap = dot(n, uToSun) * 0.5 + 0.5;
+  vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * (wrap * wrap);
+  vec3 toEye = uCameraPos - world.xyz;
+  float dist = length(toEye);
+  // A faint sky-coloured rim keeps silhouettes soft against the pastel background.
+  float edge = 1.0 - clamp(dot(n, toEye / max(dist, 1e-4)), 0.0, 1.0);
+  vLight = vec4(light, edge * edge * edge * 0.22);
+  vFog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
   vUv = aUv;
   vColor = iColor;
   gl_Position = uViewProj * world;
@@ -48,58 +65,45 @@ void main() {
 )";
 
 const char* kMeshFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec3 uCameraPos;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
+in vec4 vLight;
+in float vFog;
 uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 uniform vec3 uFogColor;
-uniform vec4 uFog;  // start, 1 / (end - start), strength, unused
 uniform sampler2D uTexture;
 out vec4 outColor;
 void main() {
   vec4 albedo = texture(uTexture, vUv) * vColor;
-  vec3 n = normalize(vNormal);
-  // Half-Lambert, squared: the shadow side still gets a gentle gradient instead of going flat.
-  float wrap = dot(n, uToSun) * 0.5 + 0.5;
-  vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * (wrap * wrap);
-  vec3 toEye = uCameraPos - vWorld;
-  float dist = length(toEye);
-  // A faint sky-coloured rim keeps silhouettes soft against the pastel background.
-  float rim = pow(1.0 - clamp(dot(n, toEye / max(dist, 1e-4)), 0.0, 1.0), 3.0) * 0.22;
-  vec3 color = albedo.rgb * light + rim * uSkyAmbient;
+  vec3 color = albedo.rgb * vLight.rgb + vLight.a * uSkyAmbient;
   // Past full white, ease the highlight instead of clipping, so bright pastels keep their hue.
   color = color / (1.0 + max(max(color.r, max(color.g, color.b)) - 1.0, 0.0) * 0.5);
-  float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
-  outColor = vec4(mix(color, uFogColor, fog), albedo.a);
+  outColor = vec4(mix(color, uFogColor, vFog), albedo.a);
 }
 )";
 
+// The sky is drawn after the opaque meshes at the far plane, so only the pixels nothing covers
+// are shaded; the view ray is linear across the screen, so the vertices can build it.
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTanHalf;
+out vec3 vDir;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vDir = uForward + p.x * uTanHalf.x * uRight + p.y * uTanHalf.y * uUp;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uForward;
-uniform vec2 uTanHalf;
+in vec3 vDir;
 uniform vec3 uSkyColor;
 uniform vec3 uHorizonColor;
 out vec4 outColor;
 void main() {
-  vec3 dir = normalize(uForward + vNdc.x * uTanHalf.x * uRight + vNdc.y * uTanHalf.y * uUp);
-  float t = smoothstep(-0.01, 0.22, dir.y);
+  float t = smoothstep(-0.01, 0.22, vDir.y * inversesqrt(dot(vDir, vDir)));
   outColor = vec4(mix(uHorizonColor, uSkyColor, t), 1.0);
 }
 )";
@@ -108,6 +112,31 @@ Vector3 Normalize(const Vector3& v) {
   const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   return len > 1e-8f ? Vector3{v.x / len, v.y / len, v.z / len} : Vector3{0, -1, 0};
 }
+
+// The six planes of a view-projection, inward-facing and normalised (Gribb and Hartmann).
+class Frustum {
+ public:
+  explicit Frustum(const Matrix4& viewProj) {
+    const float* m = viewProj.m;  // columns
+    for (int p = 0; p < 6; ++p) {
+      const int row = p / 2;
+      const float sign = (p % 2) ? -1.0f : 1.0f;
+      float* plane = planes_[p];
+      for (int c = 0; c < 4; ++c) plane[c] = m[c * 4 + 3] + sign * m[c * 4 + row];
+      const float len = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+      if (len > 1e-12f)
+        for (float& v : planes_[p]) v /= len;
+    }
+  }
+  bool Outside(float x, float y, float z, float radius) const {
+    for (const float* p : planes_)
+      if (p[0] * x + p[1] * y + p[2] * z + p[3] < -radius) return true;
+    return false;
+  }
+
+ private:
+  float planes_[6][4];
+};
 
 void FlipRows(uint8_t* pixels, int width, int height, std::vector<uint8_t>& scratch) {
   const size_t row = size_t(width) * 4;
@@ -154,6 +183,7 @@ bool GlRenderer::Init() {
   white_ = CreateTexture(1, 1, white);
   instances_.reserve(4096);
   items_.reserve(4096);
+  drawn_.reserve(4096);
   sorted_.reserve(4096);
   return white_.valid();
 }
@@ -219,11 +249,16 @@ void GlRenderer::DrawSky(const Matrix4& view, float aspect) {
   glUniform2f(sky_.tanHalf, tanY * aspect, tanY);
   glUniform3f(sky_.skyColor, lighting_.skyColor.r, lighting_.skyColor.g, lighting_.skyColor.b);
   glUniform3f(sky_.horizonColor, lighting_.horizonColor.r, lighting_.horizonColor.g, lighting_.horizonColor.b);
-  glDisable(GL_DEPTH_TEST);
+  // At the far plane behind everything opaque already drawn: the depth test skips covered pixels.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
 }
 
 void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
@@ -242,19 +277,34 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
   const Matrix4 view = glmath::View(camera_.position, camera_.rotation);
   const Matrix4 viewProj =
       glmath::Multiply(glmath::Perspective(camera_.fieldOfView, aspect, nearPlane, farPlane), view);
-  DrawSky(view, aspect);
-  if (items_.empty()) return;
+  if (items_.empty()) {
+    DrawSky(view, aspect);
+    return;
+  }
 
-  // Opaque first, grouped by mesh and texture so each group is one instanced draw; blended ones
-  // after, far to near.
+  // What lies wholly outside the view is not sent: on a software rasteriser every vertex costs
+  // the drawing thread, and the town behind the camera is most of it.
+  Frustum frustum(viewProj);
+  drawn_.clear();
+  for (const DrawItem& item : items_) {
+    const float* m = instances_[size_t(item.instance)].model;
+    const float scale2 = std::max({m[0] * m[0] + m[1] * m[1] + m[2] * m[2], m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
+                                   m[8] * m[8] + m[9] * m[9] + m[10] * m[10]});
+    const float radius = meshes_.Find(item.mesh)->boundRadius * std::sqrt(scale2);
+    if (frustum.Outside(m[12], m[13], m[14], radius)) continue;
+    drawn_.push_back(item);
+  }
+
+  // Opaque first, grouped by mesh and texture so each group is one instanced draw; the sky; then
+  // the blended ones, far to near.
   const Vector3 eye = camera_.position;
-  for (DrawItem& item : items_) {
+  for (DrawItem& item : drawn_) {
     if (!item.transparent) continue;
     const float* m = instances_[size_t(item.instance)].model;
     const float dx = m[12] - eye.x, dy = m[13] - eye.y, dz = m[14] - eye.z;
     item.depth = dx * dx + dy * dy + dz * dz;
   }
-  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+  std::sort(drawn_.begin(), drawn_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.transparent != b.transparent) return b.transparent;
     if (a.transparent) return a.depth > b.depth;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
@@ -262,10 +312,10 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
     return a.instance < b.instance;
   });
   sorted_.clear();
-  size_t firstTransparent = items_.size();
-  for (size_t i = 0; i < items_.size(); ++i) {
-    if (items_[i].transparent && firstTransparent == items_.size()) firstTransparent = i;
-    sorted_.push_back(instances_[size_t(items_[i].instance)]);
+  size_t firstTransparent = drawn_.size();
+  for (size_t i = 0; i < drawn_.size(); ++i) {
+    if (drawn_[i].transparent && firstTransparent == drawn_.size()) firstTransparent = i;
+    sorted_.push_back(instances_[size_t(drawn_[i].instance)]);
   }
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -276,7 +326,7 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
   } else {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceBufferBytes_), nullptr, GL_STREAM_DRAW);  // orphan
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), sorted_.data());
+  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), sorted_.data());
 
   meshShader_.Use();
   glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, viewProj.m);
@@ -301,11 +351,14 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
   glFrontFace(GL_CW);  // see MeshLibrary.h: the left-handed world's front faces wind clockwise
   glDisable(GL_BLEND);
   DrawBatches(0, firstTransparent);
-  if (firstTransparent < items_.size()) {
+  DrawSky(view, aspect);
+  if (firstTransparent < drawn_.size()) {
+    meshShader_.Use();
+    glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawBatches(firstTransparent, items_.size());
+    DrawBatches(firstTransparent, drawn_.size());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
@@ -317,10 +370,10 @@ void GlRenderer::DrawBatches(size_t begin, size_t end) {
   size_t i = begin;
   while (i < end) {
     size_t j = i + 1;
-    while (j < end && items_[j].mesh == items_[i].mesh && items_[j].texture == items_[i].texture) ++j;
-    const GpuMesh* mesh = meshes_.Find(items_[i].mesh);
+    while (j < end && drawn_[j].mesh == drawn_[i].mesh && drawn_[j].texture == drawn_[i].texture) ++j;
+    const GpuMesh* mesh = meshes_.Find(drawn_[i].mesh);
     glBindVertexArray(mesh->vao);
-    glBindTexture(GL_TEXTURE_2D, items_[i].texture);
+    glBindTexture(GL_TEXTURE_2D, drawn_[i].texture);
     // GL 3.3 has no base-instance draw, so the instance attributes are re-pointed per batch.
     const size_t base = i * sizeof(Instance);
     for (uint32_t c = 0; c < 4; ++c) {

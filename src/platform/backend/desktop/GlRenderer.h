@@ -118,7 +118,8 @@ class GlRenderer {
   CameraView camera_;
   std::vector<Instance> instances_;
   std::vector<DrawItem> items_;
-  std::vector<Instance> sorted_;  // instances in draw order, as uploaded
+  std::vector<DrawItem> drawn_;   // the items a camera sees, in draw order
+  std::vector<Instance> sorted_;  // their instances, as uploaded
   std::vector<uint8_t> rowScratch_;
   struct Uniforms {
     int viewProj = -1, cameraPos = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,

@@ -1,5 +1,6 @@
 #include "platform/backend/desktop/MeshLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -317,6 +318,9 @@ MeshId MeshLibrary::Upload(const MeshData& data) {
   }
   GpuMesh m;
   m.indexCount = static_cast<int>(data.indices.size());
+  float radius2 = 0;
+  for (const MeshVertex& v : data.vertices) radius2 = std::max(radius2, Dot(v.position, v.position));
+  m.boundRadius = std::sqrt(radius2);
   glGenVertexArrays(1, &m.vao);
   glGenBuffers(1, &m.vbo);
   glGenBuffers(1, &m.ebo);

@@ -34,6 +34,8 @@ struct MeshData {
 struct GpuMesh {
   uint32_t vao = 0, vbo = 0, ebo = 0;
   int indexCount = 0;
+  // Of the sphere about the mesh's origin that holds every vertex: what frustum culling tests.
+  float boundRadius = 0;
 };
 
 // Vertex attribute locations every mesh VAO uses; the instance slots are fed by the renderer.
