@@ -1,8 +1,9 @@
 // The game in its window, as a player gets it. Needs a display; under Xvfb this measures Mesa's
-// llvmpipe, the floor we budget for:
-//   xvfb-run -a -s "-screen 0 1280x720x24" build/bin/desktop_bench
-// Budgets: the town at 1280x720 at 60 frames per second or more; cold start to the menu's first
-// frame under 0.5 s; peak memory with the window under 150 MB.
+// llvmpipe, the floor we budget for: a modest laptop is two software-rasteriser threads.
+//   LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 0,1 build/bin/desktop_bench
+// Budgets: the town with its street characters at 1280x720 at 60 frames per second or more, at
+// 1920x1080 at 30 or more; cold start to the menu's first frame at most 120 ms; peak memory with
+// the window at most 100 MiB.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -17,10 +18,12 @@
 #include <string>
 
 #include "platform/backend/desktop/DesktopApp.h"
+#include "platform/data.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
 #include "platform/time.h"
+#include "player/Character.h"
 
 namespace {
 
@@ -31,7 +34,24 @@ bool HasDisplay() {
 
 std::string BinDir() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
 
-// Whole frames of the town in the window (game logic, drawing, swap), unpaced and without vsync.
+// Six street characters stand around the plaza in view of the hub camera, however many the
+// town itself brings: the frame is measured with at least the town's own crowd in it.
+void AddCrowd() {
+  static const char* kFriends[] = {"Leo", "Eri", "Hoshi", "Noako", "Vozad", "Mia"};
+  pt::Scene& scene = pt::Runtime::scene();
+  for (int i = 0; i < 6; ++i) {
+    const std::string path = std::string("templates/characters/") + kFriends[i] + ".json";
+    const pt::Template* t = pt::Resources::LoadTemplate(path);
+    if (!t || !t->root()) continue;
+    const float x = -5.0f + 2.0f * float(i), z = 1.0f + float(i % 2) * 2.5f;
+    pt::GameObject* o = scene.Instantiate(*t->root(), {x, 0, z}, pt::Quaternion::Euler(0, 180, 0));
+    o->setTag("Untagged");  // one steerable character: the avatar
+    if (auto* steer = o->GetComponent<pt::Character>()) steer->setEnabled(false);  // they idle, not walk
+  }
+}
+
+// Whole frames of the town in the window (game logic, drawing, swap), unpaced and without vsync,
+// at the window size of the arguments.
 void BM_TownWindowFrame(benchmark::State& state) {
   if (!HasDisplay()) {
     state.SkipWithError("no DISPLAY; run under xvfb-run");
@@ -44,10 +64,13 @@ void BM_TownWindowFrame(benchmark::State& state) {
   pt::desktop::DesktopOptions o;
   o.firstScene = "town";
   o.vsync = false;
+  o.width = int(state.range(0));
+  o.height = int(state.range(1));
   if (!app.Open(o)) {
     state.SkipWithError("the town does not open in a window");
     return;
   }
+  AddCrowd();
   pt::Time::setTargetFrameRate(-1);
   for (int i = 0; i < 60; ++i) app.Step();  // textures uploaded, glyphs cached, characters walking
   for (auto _ : state) app.Step();
@@ -57,7 +80,12 @@ void BM_TownWindowFrame(benchmark::State& state) {
   app.Close();
   pt::Runtime::Shutdown();
 }
-BENCHMARK(BM_TownWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_TownWindowFrame)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 struct Launch {
   double wallMs = 0;

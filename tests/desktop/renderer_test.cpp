@@ -296,6 +296,55 @@ TEST(MeshLibraryTest, PrimitivesHaveDocumentedSizesAndOutwardClockwiseFaces) {
   }
 }
 
+// Small things on screen are drawn from coarser cuts; a cut that changed the shape's size or
+// turned faces inward would show as popping or holes when a character walks away.
+TEST(MeshLibraryTest, CoarserCutsKeepTheShapeWithFewerTriangles) {
+  const PrimitiveMesh round[] = {PrimitiveMesh::Sphere,   PrimitiveMesh::Capsule, PrimitiveMesh::Cylinder,
+                                 PrimitiveMesh::Cone,     PrimitiveMesh::Dome,    PrimitiveMesh::Torus,
+                                 PrimitiveMesh::Bell};
+  auto bounds = [](const MeshData& d, Vector3& lo, Vector3& hi) {
+    lo = {1e9f, 1e9f, 1e9f};
+    hi = {-1e9f, -1e9f, -1e9f};
+    for (const MeshVertex& v : d.vertices) {
+      lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
+      hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+    }
+  };
+  for (const PrimitiveMesh kind : round) {
+    EXPECT_TRUE(MeshLibrary::IsRound(kind));
+    const MeshData fine = MeshLibrary::Build(kind);
+    Vector3 fineLo, fineHi;
+    bounds(fine, fineLo, fineHi);
+    size_t previous = fine.indices.size();
+    for (int detail = 1; detail < MeshLibrary::kDetailLevels; ++detail) {
+      SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " detail " << detail);
+      const MeshData d = MeshLibrary::Build(kind, detail);
+      EXPECT_LT(d.indices.size(), previous);
+      previous = d.indices.size();
+      Vector3 lo, hi;
+      bounds(d, lo, hi);
+      EXPECT_NEAR(lo.x, fineLo.x, 1e-4f); EXPECT_NEAR(lo.y, fineLo.y, 1e-4f); EXPECT_NEAR(lo.z, fineLo.z, 1e-4f);
+      EXPECT_NEAR(hi.x, fineHi.x, 1e-4f); EXPECT_NEAR(hi.y, fineHi.y, 1e-4f); EXPECT_NEAR(hi.z, fineHi.z, 1e-4f);
+      for (size_t i = 0; i < d.indices.size(); i += 3) {
+        const MeshVertex& a = d.vertices[d.indices[i]];
+        const MeshVertex& b = d.vertices[d.indices[i + 1]];
+        const MeshVertex& c = d.vertices[d.indices[i + 2]];
+        const Vector3 ab = b.position - a.position, ac = c.position - a.position;
+        const Vector3 face{ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
+        if (face.sqrMagnitude() > 1e-12f) {
+          EXPECT_GT(Vector3::Dot(face, a.normal + b.normal + c.normal), 0.0f);
+        }
+      }
+    }
+  }
+  for (const PrimitiveMesh flat : {PrimitiveMesh::Box, PrimitiveMesh::Plane, PrimitiveMesh::Quad, PrimitiveMesh::Star})
+    EXPECT_FALSE(MeshLibrary::IsRound(flat));
+  // Finer on screen needs finer cuts, and a big thing up close always gets the finest.
+  EXPECT_EQ(MeshLibrary::DetailFor(400.0f), 0);
+  EXPECT_GE(MeshLibrary::DetailFor(3.0f), MeshLibrary::DetailFor(15.0f));
+  EXPECT_GE(MeshLibrary::DetailFor(15.0f), MeshLibrary::DetailFor(60.0f));
+}
+
 // The scene hands the renderer Matrix4::TRS model matrices; the renderer's own helpers must
 // build exactly the same ones, or objects would sit differently than in these tests.
 TEST(GlMathTest, TrsMatchesThePlatformMatrix) {
@@ -485,6 +534,34 @@ TEST_F(DesktopTest, CameraFollowsTheLeftHandedYUpWorld) {
   }
   r.DestroyRenderTarget(target);
   EXPECT_FALSE(target.valid());
+}
+
+// Only what lies wholly outside the view is skipped: a sphere behind the camera and one far to
+// the side are not sent, one that pokes into the picture from its edge still is and shows.
+TEST_F(DesktopTest, WhatLiesOutsideTheViewIsNotSentButWhatPokesInIs) {
+  GlRenderer& r = d_->renderer;
+  RenderTarget target;
+  ASSERT_TRUE(r.CreateRenderTarget(64, 64, target));
+  CameraView cam;
+  cam.position = {0, 0, -6};
+  cam.fieldOfView = 60;
+  r.SetCamera(cam);
+  r.BeginFrame();
+  r.Render(target);
+  std::vector<uint8_t> empty, px;
+  ASSERT_TRUE(r.ReadPixels(target, empty));
+  // At z = 0 the view is tan(30 deg) * 6 = 3.46 wide each side; a sphere of radius 1 centred at
+  // x = 4 reaches x = 3, inside the right edge.
+  r.DrawMesh(PrimitiveMesh::Sphere, Trs({0, 0, -9}, Quaternion::identity(), {2, 2, 2}), kPink);
+  r.DrawMesh(PrimitiveMesh::Sphere, Trs({12, 0, 0}, Quaternion::identity(), {2, 2, 2}), kPink);
+  r.DrawMesh(PrimitiveMesh::Sphere, Trs({4, 0, 0}, Quaternion::identity(), {2, 2, 2}), kPink);
+  r.Render(target);
+  ASSERT_TRUE(r.ReadPixels(target, px));
+  EXPECT_EQ(r.instanceCount(), 3);
+  EXPECT_EQ(r.drawnCount(), 1);
+  EXPECT_GT(Distance(At(px, 64, 63, 32), At(empty, 64, 63, 32)), 40) << "the edge-crosser shows at the right";
+  EXPECT_LT(Distance(At(px, 64, 20, 32), At(empty, 64, 20, 32)), 4);
+  r.DestroyRenderTarget(target);
 }
 
 TEST_F(DesktopTest, PlaneIsSeenFromAboveAndCulledFromBelow) {

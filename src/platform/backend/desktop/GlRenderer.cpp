@@ -22,8 +22,10 @@ namespace {
 
 // Lighting, rim and fog are worked out per vertex: on two software-rasteriser threads the
 // per-pixel version cost a third of the frame, and on meshes this round (and this pastel) the
-// interpolated light looks the same. Only the picture and the highlight ease stay per pixel.
-const char* kMeshVertex = R"(#version 330 core
+// interpolated light looks the same. Meshes without a picture (nearly all) are finished per
+// vertex; with one, the picture and the highlight ease stay per pixel. Both programs share this
+// source; the textured one is built with TEXTURED defined.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -38,11 +40,14 @@ uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
+uniform vec3 uFogColor;
 uniform vec4 uFog;  // start, 1 / (end - start), strength, unused
-out vec2 vUv;
 out vec4 vColor;
+#ifdef TEXTURED
+out vec2 vUv;
 out vec4 vLight;  // rgb: sun and ambient; a: the rim's strength
 out float vFog;
+#endif
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
@@ -56,29 +61,43 @@ void main() {
   float dist = length(toEye);
   // A faint sky-coloured rim keeps silhouettes soft against the pastel background.
   float edge = 1.0 - clamp(dot(n, toEye / max(dist, 1e-4)), 0.0, 1.0);
-  vLight = vec4(light, edge * edge * edge * 0.22);
-  vFog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  float rim = edge * edge * edge * 0.22;
+  float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+#ifdef TEXTURED
+  vLight = vec4(light, rim);
+  vFog = fog;
   vUv = aUv;
   vColor = iColor;
+#else
+  vec3 color = iColor.rgb * light + rim * uSkyAmbient;
+  // Past full white, ease the highlight instead of clipping, so bright pastels keep their hue.
+  color = color / (1.0 + max(max(color.r, max(color.g, color.b)) - 1.0, 0.0) * 0.5);
+  vColor = vec4(mix(color, uFogColor, fog), iColor.a);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kMeshFragment = R"(
 in vec4 vColor;
+#ifdef TEXTURED
+in vec2 vUv;
 in vec4 vLight;
 in float vFog;
 uniform vec3 uSkyAmbient;
 uniform vec3 uFogColor;
 uniform sampler2D uTexture;
+#endif
 out vec4 outColor;
 void main() {
+#ifdef TEXTURED
   vec4 albedo = texture(uTexture, vUv) * vColor;
   vec3 color = albedo.rgb * vLight.rgb + vLight.a * uSkyAmbient;
-  // Past full white, ease the highlight instead of clipping, so bright pastels keep their hue.
   color = color / (1.0 + max(max(color.r, max(color.g, color.b)) - 1.0, 0.0) * 0.5);
   outColor = vec4(mix(color, uFogColor, vFog), albedo.a);
+#else
+  outColor = vColor;
+#endif
 }
 )";
 
@@ -157,19 +176,11 @@ GlRenderer::~GlRenderer() { Shutdown(); }
 bool GlRenderer::Init() {
   Shutdown();
   if (!meshes_.Init()) return false;
-  if (!meshShader_.Build("mesh", kMeshVertex, kMeshFragment) || !skyShader_.Build("sky", kSkyVertex, kSkyFragment)) {
+  if (!BuildMeshProgram(plain_, "mesh", "") || !BuildMeshProgram(textured_, "textured mesh", "#define TEXTURED\n") ||
+      !skyShader_.Build("sky", kSkyVertex, kSkyFragment)) {
     Shutdown();
     return false;
   }
-  u_.viewProj = meshShader_.Uniform("uViewProj");
-  u_.cameraPos = meshShader_.Uniform("uCameraPos");
-  u_.sunDir = meshShader_.Uniform("uToSun");
-  u_.sunColor = meshShader_.Uniform("uSunColor");
-  u_.skyAmbient = meshShader_.Uniform("uSkyAmbient");
-  u_.groundAmbient = meshShader_.Uniform("uGroundAmbient");
-  u_.fogColor = meshShader_.Uniform("uFogColor");
-  u_.fogParams = meshShader_.Uniform("uFog");
-  u_.texture = meshShader_.Uniform("uTexture");
   sky_.right = skyShader_.Uniform("uRight");
   sky_.up = skyShader_.Uniform("uUp");
   sky_.forward = skyShader_.Uniform("uForward");
@@ -194,7 +205,8 @@ void GlRenderer::Shutdown() {
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   instanceBuffer_ = skyVao_ = 0;
   instanceBufferBytes_ = 0;
-  meshShader_.Destroy();
+  plain_.shader.Destroy();
+  textured_.shader.Destroy();
   skyShader_.Destroy();
   meshes_.Shutdown();
   instances_.clear();
@@ -217,8 +229,9 @@ void GlRenderer::DrawMesh(MeshId mesh, const Matrix4& model, const Color& color,
   inst.color[1] = color.g;
   inst.color[2] = color.b;
   inst.color[3] = color.a;
+  // A picture-less mesh draws with the white texture's id so it batches, but the plain program.
   items_.push_back({mesh, texture.valid() ? texture.id : white_.id, 0.0f, color.a < 0.999f,
-                    static_cast<int>(instances_.size())});
+                    texture.valid() && texture.id != white_.id, 0, static_cast<int>(instances_.size())});
   instances_.push_back(inst);
 }
 
@@ -262,7 +275,7 @@ void GlRenderer::DrawSky(const Matrix4& view, float aspect) {
 }
 
 void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
-  if (!meshShader_.valid()) return;
+  if (!plain_.shader.valid() || !textured_.shader.valid()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
@@ -284,7 +297,10 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
 
   // What lies wholly outside the view is not sent: on a software rasteriser every vertex costs
   // the drawing thread, and the town behind the camera is most of it.
+  // Round meshes that cover few pixels take a coarser cut of the same shape.
   Frustum frustum(viewProj);
+  const Vector3 eye = camera_.position;
+  const float focalPixels = 0.5f * float(height) / std::tan(camera_.fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
   drawn_.clear();
   for (const DrawItem& item : items_) {
     const float* m = instances_[size_t(item.instance)].model;
@@ -292,12 +308,14 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
                                    m[8] * m[8] + m[9] * m[9] + m[10] * m[10]});
     const float radius = meshes_.Find(item.mesh)->boundRadius * std::sqrt(scale2);
     if (frustum.Outside(m[12], m[13], m[14], radius)) continue;
-    drawn_.push_back(item);
+    DrawItem& d = drawn_.emplace_back(item);
+    const float dx = m[12] - eye.x, dy = m[13] - eye.y, dz = m[14] - eye.z;
+    const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+    d.detail = dist > radius ? uint8_t(MeshLibrary::DetailFor(radius * focalPixels / dist)) : 0;
   }
 
-  // Opaque first, grouped by mesh and texture so each group is one instanced draw; the sky; then
-  // the blended ones, far to near.
-  const Vector3 eye = camera_.position;
+  // Opaque first, grouped by mesh, cut and texture so each group is one instanced draw; the sky;
+  // then the blended ones, far to near.
   for (DrawItem& item : drawn_) {
     if (!item.transparent) continue;
     const float* m = instances_[size_t(item.instance)].model;
@@ -307,7 +325,9 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
   std::sort(drawn_.begin(), drawn_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.transparent != b.transparent) return b.transparent;
     if (a.transparent) return a.depth > b.depth;
+    if (a.textured != b.textured) return b.textured;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.detail != b.detail) return a.detail < b.detail;
     if (a.texture != b.texture) return a.texture < b.texture;
     return a.instance < b.instance;
   });
@@ -328,20 +348,8 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
   }
   if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), sorted_.data());
 
-  meshShader_.Use();
-  glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, viewProj.m);
-  glUniform3f(u_.cameraPos, eye.x, eye.y, eye.z);
-  const Vector3 toSun = Normalize(-l.sunDirection);
-  glUniform3f(u_.sunDir, toSun.x, toSun.y, toSun.z);
-  glUniform3f(u_.sunColor, l.sunColor.r * l.sunIntensity, l.sunColor.g * l.sunIntensity, l.sunColor.b * l.sunIntensity);
-  glUniform3f(u_.skyAmbient, l.skyAmbient.r * l.ambientIntensity, l.skyAmbient.g * l.ambientIntensity,
-              l.skyAmbient.b * l.ambientIntensity);
-  glUniform3f(u_.groundAmbient, l.groundAmbient.r * l.ambientIntensity, l.groundAmbient.g * l.ambientIntensity,
-              l.groundAmbient.b * l.ambientIntensity);
-  glUniform3f(u_.fogColor, l.horizonColor.r, l.horizonColor.g, l.horizonColor.b);
-  const float fogRange = std::max(l.fogEnd - l.fogStart, 1e-3f);
-  glUniform4f(u_.fogParams, l.fogStart, 1.0f / fogRange, l.fog ? l.fogMax : 0.0f, 0.0f);
-  glUniform1i(u_.texture, 0);
+  SetMeshUniforms(plain_, viewProj);
+  SetMeshUniforms(textured_, viewProj);
   glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);
@@ -353,7 +361,6 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
   DrawBatches(0, firstTransparent);
   DrawSky(view, aspect);
   if (firstTransparent < drawn_.size()) {
-    meshShader_.Use();
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -366,12 +373,54 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
   glBindVertexArray(0);
 }
 
+bool GlRenderer::BuildMeshProgram(MeshProgram& p, const char* name, const char* defines) {
+  const std::string head = std::string("#version 330 core\n") + defines;
+  if (!p.shader.Build(name, (head + kMeshVertex).c_str(), (head + kMeshFragment).c_str())) return false;
+  p.viewProj = p.shader.Uniform("uViewProj");
+  p.cameraPos = p.shader.Uniform("uCameraPos");
+  p.sunDir = p.shader.Uniform("uToSun");
+  p.sunColor = p.shader.Uniform("uSunColor");
+  p.skyAmbient = p.shader.Uniform("uSkyAmbient");
+  p.groundAmbient = p.shader.Uniform("uGroundAmbient");
+  p.fogColor = p.shader.Uniform("uFogColor");
+  p.fogParams = p.shader.Uniform("uFog");
+  p.texture = p.shader.Uniform("uTexture");
+  return true;
+}
+
+void GlRenderer::SetMeshUniforms(const MeshProgram& p, const Matrix4& viewProj) {
+  const Lighting& l = lighting_;
+  const Vector3 eye = camera_.position;
+  p.shader.Use();
+  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniform3f(p.cameraPos, eye.x, eye.y, eye.z);
+  const Vector3 toSun = Normalize(-l.sunDirection);
+  glUniform3f(p.sunDir, toSun.x, toSun.y, toSun.z);
+  glUniform3f(p.sunColor, l.sunColor.r * l.sunIntensity, l.sunColor.g * l.sunIntensity, l.sunColor.b * l.sunIntensity);
+  glUniform3f(p.skyAmbient, l.skyAmbient.r * l.ambientIntensity, l.skyAmbient.g * l.ambientIntensity,
+              l.skyAmbient.b * l.ambientIntensity);
+  glUniform3f(p.groundAmbient, l.groundAmbient.r * l.ambientIntensity, l.groundAmbient.g * l.ambientIntensity,
+              l.groundAmbient.b * l.ambientIntensity);
+  glUniform3f(p.fogColor, l.horizonColor.r, l.horizonColor.g, l.horizonColor.b);
+  const float fogRange = std::max(l.fogEnd - l.fogStart, 1e-3f);
+  glUniform4f(p.fogParams, l.fogStart, 1.0f / fogRange, l.fog ? l.fogMax : 0.0f, 0.0f);
+  if (p.texture >= 0) glUniform1i(p.texture, 0);
+}
+
 void GlRenderer::DrawBatches(size_t begin, size_t end) {
+  const GlShader* current = nullptr;
   size_t i = begin;
   while (i < end) {
+    const GlShader* wanted = drawn_[i].textured ? &textured_.shader : &plain_.shader;
+    if (wanted != current) {
+      wanted->Use();
+      current = wanted;
+    }
     size_t j = i + 1;
-    while (j < end && drawn_[j].mesh == drawn_[i].mesh && drawn_[j].texture == drawn_[i].texture) ++j;
-    const GpuMesh* mesh = meshes_.Find(drawn_[i].mesh);
+    while (j < end && drawn_[j].mesh == drawn_[i].mesh && drawn_[j].detail == drawn_[i].detail &&
+           drawn_[j].texture == drawn_[i].texture)
+      ++j;
+    const GpuMesh* mesh = meshes_.Find(drawn_[i].mesh, drawn_[i].detail);
     glBindVertexArray(mesh->vao);
     glBindTexture(GL_TEXTURE_2D, drawn_[i].texture);
     // GL 3.3 has no base-instance draw, so the instance attributes are re-pointed per batch.

@@ -70,6 +70,8 @@ class GlRenderer {
     DrawMesh(MeshIdOf(mesh), model, color, texture);
   }
   int instanceCount() const { return static_cast<int>(instances_.size()); }
+  // Of those, how many the last Render() sent: the rest lay outside its camera's view.
+  int drawnCount() const { return static_cast<int>(drawn_.size()); }
 
   void Render(int width, int height);        // into the window's framebuffer, in pixels
   void Render(const RenderTarget& target);   // into an offscreen target
@@ -100,15 +102,25 @@ class GlRenderer {
     uint32_t texture;
     float depth;       // squared distance to the camera, for blended items
     bool transparent;
+    bool textured;     // drawn by the program that samples a picture
+    uint8_t detail;    // which cut of a round mesh, by its size on screen
     int instance;      // index into instances_
   };
 
   void RenderScene(uint32_t framebuffer, int width, int height);
   void DrawSky(const Matrix4& view, float aspect);
   void DrawBatches(size_t begin, size_t end);
+  struct MeshProgram;
+  bool BuildMeshProgram(MeshProgram& p, const char* name, const char* defines);
+  void SetMeshUniforms(const MeshProgram& p, const Matrix4& viewProj);
 
   MeshLibrary meshes_;
-  GlShader meshShader_;
+  struct MeshProgram {
+    GlShader shader;
+    int viewProj = -1, cameraPos = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
+        fogColor = -1, fogParams = -1, texture = -1;
+  };
+  MeshProgram plain_, textured_;
   GlShader skyShader_;
   uint32_t instanceBuffer_ = 0;
   size_t instanceBufferBytes_ = 0;
@@ -121,10 +133,6 @@ class GlRenderer {
   std::vector<DrawItem> drawn_;   // the items a camera sees, in draw order
   std::vector<Instance> sorted_;  // their instances, as uploaded
   std::vector<uint8_t> rowScratch_;
-  struct Uniforms {
-    int viewProj = -1, cameraPos = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
-        fogColor = -1, fogParams = -1, texture = -1;
-  } u_;
   struct SkyUniforms {
     int right = -1, up = -1, forward = -1, tanHalf = -1, skyColor = -1, horizonColor = -1;
   } sky_;

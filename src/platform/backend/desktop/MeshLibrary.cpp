@@ -12,10 +12,14 @@ namespace pt::desktop {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-// Low enough for the low-poly look and a software rasteriser, round enough for faces and pets.
-constexpr int kSegments = 24;
-constexpr int kSphereRings = 14;
-constexpr int kCapRings = 6;
+// How finely round meshes are cut. The first is low enough for the low-poly look and a
+// software rasteriser, round enough for faces and pets up close; the coarser ones are for what
+// covers few pixels, where the finer cut cannot be seen and its vertices cost the most.
+struct Detail {
+  int segments, sphereRings, capRings, torusTube, bellRings;
+};
+constexpr Detail kDetails[MeshLibrary::kDetailLevels] = {{24, 14, 6, 16, 8}, {12, 8, 3, 12, 5}, {8, 6, 2, 8, 4}};
+constexpr int kMaxRings = 16;
 
 Vector3 Add(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3 Sub(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -76,7 +80,7 @@ struct Ring {
   float radius, y, normalR, normalY, v;
 };
 
-void AddLathe(MeshData& d, const Ring* rings, int ringCount) {
+void AddLathe(MeshData& d, const Ring* rings, int ringCount, int kSegments) {
   const uint32_t base = static_cast<uint32_t>(d.vertices.size());
   for (int k = 0; k < ringCount; ++k) {
     const Ring& ring = rings[k];
@@ -98,7 +102,7 @@ void AddLathe(MeshData& d, const Ring* rings, int ringCount) {
   }
 }
 
-void AddDisc(MeshData& d, float y, float radius, float normalY) {
+void AddDisc(MeshData& d, float y, float radius, float normalY, int kSegments) {
   const uint32_t center = AddVertex(d, {0, y, 0}, {0, normalY, 0}, 0.5f, 0.5f);
   for (int s = 0; s <= kSegments; ++s) {
     const float phi = 2 * kPi * float(s) / float(kSegments);
@@ -121,21 +125,23 @@ MeshData BuildBox() {
   return d;
 }
 
-MeshData BuildSphere() {
+MeshData BuildSphere(const Detail& q) {
   MeshData d;
-  Ring rings[kSphereRings + 1];
+  const int kSphereRings = q.sphereRings;
+  Ring rings[kMaxRings + 1];
   for (int k = 0; k <= kSphereRings; ++k) {
     const float theta = kPi * float(k) / float(kSphereRings);
     rings[k] = {0.5f * std::sin(theta), 0.5f * std::cos(theta), std::sin(theta), std::cos(theta),
                 1.0f - float(k) / float(kSphereRings)};
   }
-  AddLathe(d, rings, kSphereRings + 1);
+  AddLathe(d, rings, kSphereRings + 1, q.segments);
   return d;
 }
 
-MeshData BuildCapsule() {
+MeshData BuildCapsule(const Detail& q) {
   MeshData d;
-  Ring rings[2 * (kCapRings + 1)];
+  const int kCapRings = q.capRings;
+  Ring rings[2 * (kMaxRings + 1)];
   int n = 0;
   for (int half = 0; half < 2; ++half) {
     const float centerY = half == 0 ? 0.5f : -0.5f;
@@ -145,26 +151,26 @@ MeshData BuildCapsule() {
       rings[n++] = {0.5f * std::sin(theta), y, std::sin(theta), std::cos(theta), (y + 1.0f) * 0.5f};
     }
   }
-  AddLathe(d, rings, n);
+  AddLathe(d, rings, n, q.segments);
   return d;
 }
 
-MeshData BuildCylinder() {
+MeshData BuildCylinder(const Detail& q) {
   MeshData d;
   const Ring side[2] = {{0.5f, 1.0f, 1, 0, 1}, {0.5f, -1.0f, 1, 0, 0}};
-  AddLathe(d, side, 2);
-  AddDisc(d, 1.0f, 0.5f, 1);
-  AddDisc(d, -1.0f, 0.5f, -1);
+  AddLathe(d, side, 2, q.segments);
+  AddDisc(d, 1.0f, 0.5f, 1, q.segments);
+  AddDisc(d, -1.0f, 0.5f, -1, q.segments);
   return d;
 }
 
-MeshData BuildCone() {
+MeshData BuildCone(const Detail& q) {
   MeshData d;
   // Side normals lean up by the slope (radius 0.5 over height 1); the tip ring has zero radius
   // so each segment keeps its own normal there instead of a pinched average.
   const Ring side[2] = {{0.0f, 0.5f, 1, 0.5f, 1}, {0.5f, -0.5f, 1, 0.5f, 0}};
-  AddLathe(d, side, 2);
-  AddDisc(d, -0.5f, 0.5f, -1);
+  AddLathe(d, side, 2, q.segments);
+  AddDisc(d, -0.5f, 0.5f, -1, q.segments);
   return d;
 }
 
@@ -183,48 +189,48 @@ MeshData BuildQuad() {
 
 // Clothes and trims. A dome is a half sphere of diameter 1 standing on its flat side at y = 0
 // (caps, beanies, a crown's cushion).
-MeshData BuildDome() {
+MeshData BuildDome(const Detail& q) {
   MeshData d;
-  constexpr int kRings = kSphereRings / 2;
-  Ring rings[kRings + 1];
+  const int kRings = q.sphereRings / 2;
+  Ring rings[kMaxRings + 1];
   for (int k = 0; k <= kRings; ++k) {
     const float theta = 0.5f * kPi * float(k) / float(kRings);
     rings[k] = {0.5f * std::sin(theta), 0.5f * std::cos(theta), std::sin(theta), std::cos(theta),
                 1.0f - float(k) / float(kRings)};
   }
-  AddLathe(d, rings, kRings + 1);
-  AddDisc(d, 0.0f, 0.5f, -1);
+  AddLathe(d, rings, kRings + 1, q.segments);
+  AddDisc(d, 0.0f, 0.5f, -1, q.segments);
   return d;
 }
 
 // A ring 1 across and 0.2 thick lying on XZ: hat bands, brims' rims, collars, bracelets.
-MeshData BuildTorus() {
+MeshData BuildTorus(const Detail& q) {
   MeshData d;
-  constexpr int kTube = 16;
-  Ring rings[kTube + 1];
+  const int kTube = q.torusTube;
+  Ring rings[kMaxRings + 1];
   for (int k = 0; k <= kTube; ++k) {
     const float theta = 2 * kPi * float(k) / float(kTube);
     rings[k] = {0.4f + 0.1f * std::cos(theta), 0.1f * std::sin(theta), std::cos(theta), std::sin(theta),
                 float(k) / float(kTube)};
   }
-  AddLathe(d, rings, kTube + 1);
+  AddLathe(d, rings, kTube + 1, q.segments);
   return d;
 }
 
 // A skirt that flares out softly: 0.44 across at the top (y = 0.5), 1 across at the hem
 // (y = -0.5), closed at both ends.
-MeshData BuildBell() {
+MeshData BuildBell(const Detail& q) {
   MeshData d;
-  constexpr int kRings = 8;
-  Ring rings[kRings + 1];
+  const int kRings = q.bellRings;
+  Ring rings[kMaxRings + 1];
   for (int k = 0; k <= kRings; ++k) {
     const float t = float(k) / float(kRings);
     const float slope = 0.28f * 1.6f * std::pow(t, 0.6f);  // d(radius) / d(depth)
     rings[k] = {0.22f + 0.28f * std::pow(t, 1.6f), 0.5f - t, 1, slope, 1.0f - t};
   }
-  AddLathe(d, rings, kRings + 1);
-  AddDisc(d, 0.5f, 0.22f, 1);
-  AddDisc(d, -0.5f, 0.5f, -1);
+  AddLathe(d, rings, kRings + 1, q.segments);
+  AddDisc(d, 0.5f, 0.22f, 1, q.segments);
+  AddDisc(d, -0.5f, 0.5f, -1, q.segments);
   return d;
 }
 
@@ -260,19 +266,33 @@ MeshData BuildStar() {
 
 }  // namespace
 
-MeshData MeshLibrary::Build(PrimitiveMesh kind) {
+bool MeshLibrary::IsRound(PrimitiveMesh kind) {
+  switch (kind) {
+    case PrimitiveMesh::Sphere:
+    case PrimitiveMesh::Capsule:
+    case PrimitiveMesh::Cylinder:
+    case PrimitiveMesh::Cone:
+    case PrimitiveMesh::Dome:
+    case PrimitiveMesh::Torus:
+    case PrimitiveMesh::Bell: return true;
+    default: return false;
+  }
+}
+
+MeshData MeshLibrary::Build(PrimitiveMesh kind, int detail) {
+  const Detail& q = kDetails[std::clamp(detail, 0, kDetailLevels - 1)];
   MeshData d;
   switch (kind) {
     case PrimitiveMesh::Box: d = BuildBox(); break;
-    case PrimitiveMesh::Sphere: d = BuildSphere(); break;
-    case PrimitiveMesh::Capsule: d = BuildCapsule(); break;
-    case PrimitiveMesh::Cylinder: d = BuildCylinder(); break;
-    case PrimitiveMesh::Cone: d = BuildCone(); break;
+    case PrimitiveMesh::Sphere: d = BuildSphere(q); break;
+    case PrimitiveMesh::Capsule: d = BuildCapsule(q); break;
+    case PrimitiveMesh::Cylinder: d = BuildCylinder(q); break;
+    case PrimitiveMesh::Cone: d = BuildCone(q); break;
     case PrimitiveMesh::Plane: d = BuildPlane(); break;
     case PrimitiveMesh::Quad: d = BuildQuad(); break;
-    case PrimitiveMesh::Dome: d = BuildDome(); break;
-    case PrimitiveMesh::Torus: d = BuildTorus(); break;
-    case PrimitiveMesh::Bell: d = BuildBell(); break;
+    case PrimitiveMesh::Dome: d = BuildDome(q); break;
+    case PrimitiveMesh::Torus: d = BuildTorus(q); break;
+    case PrimitiveMesh::Bell: d = BuildBell(q); break;
     case PrimitiveMesh::Star: d = BuildStar(); break;
     case PrimitiveMesh::Count: break;
   }
@@ -290,33 +310,53 @@ bool MeshLibrary::Init() {
       return false;
     }
   }
+  // The coarser cuts live beside the ids, so a mesh id still names one shape.
+  coarse_.assign(size_t(PrimitiveMesh::Count) * (kDetailLevels - 1), GpuMesh{});
+  for (int i = 0; i < static_cast<int>(PrimitiveMesh::Count); ++i) {
+    if (!IsRound(static_cast<PrimitiveMesh>(i))) continue;
+    for (int level = 1; level < kDetailLevels; ++level) {
+      if (!Make(Build(static_cast<PrimitiveMesh>(i), level), coarse_[size_t(i) * (kDetailLevels - 1) + size_t(level - 1)])) {
+        Shutdown();
+        return false;
+      }
+    }
+  }
   return true;
 }
 
 void MeshLibrary::Shutdown() {
-  for (GpuMesh& m : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ebo);
+  for (std::vector<GpuMesh>* list : {&meshes_, &coarse_}) {
+    for (GpuMesh& m : *list) {
+      if (!m.vao) continue;
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ebo);
+    }
+    list->clear();
   }
-  meshes_.clear();
 }
 
 MeshId MeshLibrary::Upload(const MeshData& data) {
+  GpuMesh m;
+  if (!Make(data, m)) return kNoMesh;
+  meshes_.push_back(m);
+  return static_cast<MeshId>(meshes_.size() - 1);
+}
+
+bool MeshLibrary::Make(const MeshData& data, GpuMesh& m) {
   if (data.vertices.empty() || data.indices.empty() || data.indices.size() % 3 != 0) {
     Log::Error("MeshLibrary: a mesh needs vertices and whole triangles (got " +
                std::to_string(data.vertices.size()) + " vertices, " + std::to_string(data.indices.size()) +
                " indices)");
-    return kNoMesh;
+    return false;
   }
   for (uint32_t index : data.indices) {
     if (index >= data.vertices.size()) {
       Log::Error("MeshLibrary: index " + std::to_string(index) + " is past the last of " +
                  std::to_string(data.vertices.size()) + " vertices");
-      return kNoMesh;
+      return false;
     }
   }
-  GpuMesh m;
   m.indexCount = static_cast<int>(data.indices.size());
   float radius2 = 0;
   for (const MeshVertex& v : data.vertices) radius2 = std::max(radius2, Dot(v.position, v.position));
@@ -346,13 +386,27 @@ MeshId MeshLibrary::Upload(const MeshData& data) {
     glVertexAttribDivisor(a, 1);
   }
   glBindVertexArray(0);
-  meshes_.push_back(m);
-  return static_cast<MeshId>(meshes_.size() - 1);
+  return true;
 }
 
 const GpuMesh* MeshLibrary::Find(MeshId id) const {
   if (id < 0 || id >= static_cast<MeshId>(meshes_.size())) return nullptr;
   return &meshes_[size_t(id)];
+}
+
+const GpuMesh* MeshLibrary::Find(MeshId id, int detail) const {
+  if (detail > 0 && id >= 0 && id < static_cast<MeshId>(PrimitiveMesh::Count)) {
+    const size_t i = size_t(id) * (kDetailLevels - 1) + size_t(std::min(detail, kDetailLevels - 1) - 1);
+    if (i < coarse_.size() && coarse_[i].vao) return &coarse_[i];
+  }
+  return Find(id);
+}
+
+int MeshLibrary::DetailFor(float pixelRadius) {
+  // The cut's flat spans stay within about a pixel of the true outline at these sizes.
+  if (pixelRadius < 9.0f) return 2;
+  if (pixelRadius < 28.0f) return 1;
+  return 0;
 }
 
 }  // namespace pt::desktop

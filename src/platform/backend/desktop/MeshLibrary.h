@@ -59,13 +59,23 @@ class MeshLibrary {
 
   MeshId Upload(const MeshData& data);  // kNoMesh (and an error line) for empty or broken data
   const GpuMesh* Find(MeshId id) const;  // nullptr for unknown ids
+  // The same shape cut more coarsely (detail 1, 2) where there is such a cut: round primitives.
+  // Anything else, and detail 0, is Find(id).
+  const GpuMesh* Find(MeshId id, int detail) const;
   int count() const { return static_cast<int>(meshes_.size()); }
 
-  // CPU-side geometry, also handy for collision shapes and tests.
-  static MeshData Build(PrimitiveMesh kind);
+  static constexpr int kDetailLevels = 3;
+  // Which cut suits a mesh whose bounding sphere spans this many pixels in radius on screen.
+  static int DetailFor(float pixelRadius);
+  static bool IsRound(PrimitiveMesh kind);  // has coarser cuts
+
+  // CPU-side geometry, also handy for collision shapes and tests. Detail 0 is the finest cut.
+  static MeshData Build(PrimitiveMesh kind, int detail = 0);
 
  private:
+  bool Make(const MeshData& data, GpuMesh& out);
   std::vector<GpuMesh> meshes_;
+  std::vector<GpuMesh> coarse_;  // per primitive, details 1.. (empty meshes for shapes without)
 };
 
 }  // namespace pt::desktop

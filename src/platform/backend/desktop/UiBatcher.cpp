@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "platform/backend/desktop/Gl.h"
 #include "platform/backend/desktop/TextRenderer.h"
@@ -12,7 +13,10 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-const char* kUiVertex = R"(#version 330 core
+// One source, three programs: most of the UI is pictures and glyphs (a texture times a colour)
+// or plain rounded shapes (a mask, no texture), and a software rasteriser pays per pixel for every
+// path a shader has, taken or not. Only pictures with a mask and radial fills take the full one.
+const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -35,7 +39,7 @@ void main() {
 }
 )";
 
-const char* kUiFragment = R"(#version 330 core
+const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
@@ -45,21 +49,32 @@ uniform sampler2D uTexture;
 out vec4 outColor;
 const float kTau = 6.28318531;
 void main() {
+#if defined(SHAPE)
+  vec4 c = vColor;
+#else
   vec4 c = texture(uTexture, vUv) * vColor;
+#endif
+#if defined(SHAPE) || defined(FULL)
   if (vShape.w > 0.0) {
     vec2 q = abs(vLocal) - vShape.xy + vShape.z;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
     c.a *= clamp(0.5 - d / vShape.w, 0.0, 1.0);
   }
+#endif
+#if defined(FULL)
   if (vFill.x < 1.0) {
     // Angle clockwise on screen from straight up (y grows downwards here).
     float angle = atan(vLocal.x, -vLocal.y);
     float swept = mod((angle - vFill.y) * vFill.z, kTau);
     if (swept > vFill.x * kTau) discard;
   }
+#endif
   outColor = c;
 }
 )";
+
+constexpr const char* kProgramDefines[] = {"#define PICTURE\n", "#define SHAPE\n", "#define FULL\n"};
+constexpr const char* kProgramNames[] = {"ui pictures", "ui shapes", "ui"};
 
 void PackColor(const Color& c, uint8_t out[4]) {
   const float v[4] = {c.r, c.g, c.b, c.a};
@@ -74,9 +89,16 @@ UiBatcher::~UiBatcher() { Shutdown(); }
 
 bool UiBatcher::Init() {
   Shutdown();
-  if (!shader_.Build("ui", kUiVertex, kUiFragment)) return false;
-  screenUniform_ = shader_.Uniform("uScreen");
-  textureUniform_ = shader_.Uniform("uTexture");
+  for (int k = 0; k < kPrograms; ++k) {
+    const std::string head = std::string("#version 330 core\n") + kProgramDefines[k];
+    Program& p = programs_[k];
+    if (!p.shader.Build(kProgramNames[k], (head + kUiVertex).c_str(), (head + kUiFragment).c_str())) {
+      Shutdown();
+      return false;
+    }
+    p.screen = p.shader.Uniform("uScreen");
+    p.texture = p.shader.Uniform("uTexture");
+  }
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -120,7 +142,7 @@ void UiBatcher::Shutdown() {
   if (ebo_) glDeleteBuffers(1, &ebo_);
   vao_ = vbo_ = ebo_ = 0;
   vboBytes_ = eboBytes_ = 0;
-  shader_.Destroy();
+  for (Program& p : programs_) p.shader.Destroy();
   begun_ = false;
 }
 
@@ -141,8 +163,10 @@ void UiBatcher::Push(uint32_t texture, float x0, float y0, float x1, float y1, f
     return;
   }
   if (texture == 0) texture = white_.id;
-  if (batches_.empty() || batches_.back().texture != texture) {
-    batches_.push_back({texture, static_cast<uint32_t>(indices_.size()), 0});
+  const bool masked = shape.softness > 0, filled = shape.fillAmount < 1;
+  const int program = filled ? kFull : !masked ? kPicture : texture == white_.id ? kShape : kFull;
+  if (batches_.empty() || batches_.back().texture != texture || batches_.back().program != program) {
+    batches_.push_back({texture, static_cast<uint32_t>(indices_.size()), 0, program});
   }
   const uint32_t base = static_cast<uint32_t>(vertices_.size());
   Vertex v{};
@@ -266,7 +290,7 @@ void UiBatcher::Text(std::string_view utf8, const UiRect& r, float size, const C
 void UiBatcher::End() {
   if (!begun_) return;
   begun_ = false;
-  if (indices_.empty() || !shader_.valid()) return;
+  if (indices_.empty() || !programs_[kFull].shader.valid()) return;
 
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -287,11 +311,18 @@ void UiBatcher::End() {
   glEnable(GL_BLEND);
   // Colour blends as usual; destination alpha accumulates coverage so read-back frames stay opaque.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  shader_.Use();
-  glUniform2f(screenUniform_, float(width_), float(height_));
-  glUniform1i(textureUniform_, 0);
+  for (const Program& p : programs_) {
+    p.shader.Use();
+    glUniform2f(p.screen, float(width_), float(height_));
+    if (p.texture >= 0) glUniform1i(p.texture, 0);
+  }
   glActiveTexture(GL_TEXTURE0);
+  int current = -1;
   for (const Batch& b : batches_) {
+    if (b.program != current) {
+      programs_[b.program].shader.Use();
+      current = b.program;
+    }
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(size_t(b.firstIndex) * sizeof(uint32_t)));

@@ -83,6 +83,12 @@ class UiBatcher {
     uint32_t texture;
     uint32_t firstIndex;
     uint32_t indexCount;
+    int program;  // index into programs_
+  };
+  enum ProgramKind { kPicture, kShape, kFull, kPrograms };
+  struct Program {
+    GlShader shader;
+    int screen = -1, texture = -1;
   };
   struct Shape {
     float radius = 0, softness = 0;  // softness 0: no rounded-rect mask
@@ -93,10 +99,9 @@ class UiBatcher {
             const Color& top, const Color& bottom, const Shape& shape, float cx, float cy, float halfW,
             float halfH);
 
-  GlShader shader_;
+  Program programs_[kPrograms];
   uint32_t vao_ = 0, vbo_ = 0, ebo_ = 0;
   size_t vboBytes_ = 0, eboBytes_ = 0;
-  int screenUniform_ = -1, textureUniform_ = -1;
   Texture white_;
   TextRenderer* text_ = nullptr;
   int width_ = 0, height_ = 0;
