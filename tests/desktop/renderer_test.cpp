@@ -784,6 +784,44 @@ TEST_F(DesktopTest, TextMeasuresConsistently) {
   EXPECT_GT(t.Measure("Café €5", 24).x, t.Measure("Cafe 5", 24).x);
 }
 
+// The town's coin pill holds its count in a 180x84 box at 44 px, the level star its level in
+// 80x80 at 32 px: counts of ten digits and levels of five shrink into them; short ones keep their size.
+TEST_F(DesktopTest, TextShrinksToFitItsBoxAndOnlyWhenItMust) {
+  TextRenderer& t = d_->text;
+  struct Case {
+    const char* text;
+    float width, height, size;
+    bool shrinks;
+  };
+  const Case cases[] = {
+      {"200", 180, 84, 44, false},
+      {"2147483647", 180, 84, 44, true},
+      {"1", 80, 80, 32, false},
+      {"99999", 80, 80, 32, true},
+      {"Try the fashion show! Tap the dress, then pick a hat and some shoes.", 330, 90, 30, true},  // too tall
+      {"OK", 150, 40, 30, false},  // a tight label: the font's own gaps may stand out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const float s = t.FitSize(c.text, c.width, c.height, c.size, true);
+    if (!c.shrinks) {
+      EXPECT_EQ(s, c.size);
+      continue;
+    }
+    EXPECT_LT(s, c.size);
+    EXPECT_GE(s, TextRenderer::kSmallestFit);
+    const Vector2 b = t.Measure(c.text, s, c.width);
+    EXPECT_LE(b.x, c.width + 0.5f);
+    EXPECT_LE(b.y, c.height + 0.25f * s);
+    // The largest that fits: one pixel more would not.
+    const Vector2 bigger = t.Measure(c.text, s + 1, c.width);
+    EXPECT_TRUE(bigger.x > c.width + 0.5f || bigger.y > c.height + 0.25f * (s + 1));
+  }
+  EXPECT_EQ(t.FitSize("", 10, 10, 30, true), 30);
+  EXPECT_EQ(t.FitSize("2147483647", 0, 84, 44, true), 44) << "an empty box is left alone";
+  EXPECT_EQ(t.FitSize("2147483647", 5, 5, 44, true), TextRenderer::kSmallestFit);
+}
+
 TEST_F(DesktopTest, TextLandsWhereItIsAligned) {
   const Color bg{0, 0, 0};
   const UiRect rect{20, 20, 600, 300};

@@ -76,6 +76,27 @@ class layout_Controls : public TownTest {
       }
       controls.push_back(s);
     }
+    // Nothing drawn over a control's middle either, a clock or a badge that lets taps through
+    // included: the child sees what the tap reaches.
+    std::vector<UiDrawItem> drawn;
+    UiDrawList::Build(drawn);
+    for (Selectable* s : controls) {
+      const GameObject& own = s->gameObject();
+      const Rect r = s->GetComponent<RectTransform>()->screenRect();
+      const Vector2 c{r.center().x, UiScreen::height() - r.center().y};  // the draw list's y runs down
+      bool passedOwn = false;
+      for (const UiDrawItem& item : drawn) {
+        const Graphic* g = item.image ? static_cast<const Graphic*>(item.image) : item.text;
+        const GameObject& o = g->gameObject();
+        if (IsUnder(o, own)) {
+          passedOwn = true;
+          continue;
+        }
+        if (!passedOwn || item.color.a < 0.05f || !item.rect.Contains(c) || CoversTheScreen(o)) continue;
+        ADD_FAILURE() << where << ": '" << o.Path() << "' is drawn over '" << own.Path() << "'";
+        break;
+      }
+    }
     for (size_t i = 0; i < controls.size(); ++i) {
       const GameObject& a = controls[i]->gameObject();
       const Rect ra = a.GetComponent<RectTransform>()->screenRect();

@@ -296,8 +296,33 @@ Vector2 TextRenderer::Measure(std::string_view utf8, float size, float wrapWidth
   return {width, float((lines - 1) * face->lineSkip + face->height)};
 }
 
-void TextRenderer::Draw(UiBatcher& ui, std::string_view utf8, const UiRect& rect, float size, const Color& color,
-                        TextAlign align, TextVAlign valign, bool wrap) {
+float TextRenderer::FitSize(std::string_view utf8, float width, float height, float size, bool wrap) {
+  if (utf8.empty() || !(width > 0) || !(height > 0) || !(size > kSmallestFit)) return size;
+  const float wrapWidth = wrap ? width : 0.0f;
+  // A line's box includes the font's gaps above and below the letters: a quarter of the size
+  // may stand out of a tight label without any letter doing so.
+  auto fits = [&](float s) {
+    const Vector2 b = Measure(utf8, s, wrapWidth);
+    return b.x <= width + 0.5f && b.y <= height + 0.25f * s;
+  };
+  if (fits(size)) return size;
+  // Whole pixels only (faces are opened per pixel size): the largest that fits, by halving.
+  int lo = static_cast<int>(kSmallestFit), hi = static_cast<int>(std::floor(size));
+  if (hi <= lo) return kSmallestFit;
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (fits(float(mid))) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return float(lo);
+}
+
+void TextRenderer::Draw(UiBatcher& ui, std::string_view utf8, const UiRect& rect, float requested,
+                        const Color& color, TextAlign align, TextVAlign valign, bool wrap) {
+  const float size = FitSize(utf8, rect.width, rect.height, requested, wrap);
   Face* face = FaceFor(size);
   if (!face || utf8.empty()) return;
   const float wrapWidth = wrap ? std::max(rect.width, 1.0f) : 0.0f;

@@ -33,6 +33,12 @@ class TextRenderer {
   // Size of the laid-out block: widest line by line count times the line height.
   Vector2 Measure(std::string_view utf8, float size, float wrapWidth = 0);
   float LineHeight(float size);
+  // The largest whole-pixel size up to `size` at which the text fits the box (wrapped to its
+  // width when `wrap`): a ten-digit coin count shrinks into its badge rather than spill out.
+  // Text that fits keeps its size; nothing shrinks below kSmallestFit pixels.
+  float FitSize(std::string_view utf8, float width, float height, float size, bool wrap);
+  static constexpr float kSmallestFit = 8;
+  // Draws at the fitted size, so no text spills out of its rect.
   void Draw(UiBatcher& ui, std::string_view utf8, const UiRect& rect, float size, const Color& color,
             TextAlign align = TextAlign::Left, TextVAlign valign = TextVAlign::Top, bool wrap = false);
 
