@@ -142,7 +142,7 @@ TEST_F(layout_Controls, NoShownControlCoversAnotherInAnySceneAtAnyScreenShape) {
         Frames(3);
         ExpectClear(Pressable(nullptr), where);
 
-        // Each panel or popup the scene keeps hidden, opened on its own over the rest.
+        // Each panel or popup the scene keeps hidden, opened over the rest.
         std::vector<GameObject*> panels;
         for (Canvas* c : Canvas::All()) {
           if (!c->isRootCanvas()) continue;
@@ -166,7 +166,10 @@ TEST_F(layout_Controls, NoShownControlCoversAnotherInAnySceneAtAnyScreenShape) {
               }
             }
           }
-          ExpectClear(Pressable(nullptr), where + ", " + panel->name() + " open");
+          // Which other layers a game shows together with a panel (a win screen's dim under its
+          // reward box) the scene file cannot tell: the panel's own controls are checked, over
+          // whatever else is drawn.
+          ExpectClear(Pressable(panel), where + ", " + panel->name() + " open");
           for (GameObject* o : replaced) o->SetActive(true);
           panel->SetActive(false);
         }
