@@ -1,0 +1,154 @@
+// The wardrobe in the window backend, saved under build/shots/: the avatar in town dressed in what
+// the player chose (a hat on the head, shoes on the feet), and the dress-up and sticker rooms at
+// 4:3, 16:9 and 21:9.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/backend/desktop/DesktopApp.h"
+#include "platform/random.h"
+#include "platform/runtime.h"
+#include "platform/store.h"
+
+namespace pt::desktop {
+namespace {
+
+bool HasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+std::string ShotsDir() { return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string(); }
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  const uint8_t* At(int x, int y) const { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+};
+
+bool LoadPng(const std::string& path, Picture& p) {
+  int n = 0;
+  stbi_uc* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
+  if (!data) return false;
+  p.px.assign(data, data + size_t(p.w) * size_t(p.h) * 4);
+  stbi_image_free(data);
+  return true;
+}
+
+bool Differs(const Picture& a, const Picture& b, int x, int y) {
+  const uint8_t *p = a.At(x, y), *q = b.At(x, y);
+  return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 40;
+}
+
+// The wardrobe's item keys as a returning player who owns everything and wears `worn`.
+void Dress(const std::vector<std::string>& worn, int skinIndex) {
+  const char* all[] = {"hatNone", "hatCap", "hatBeanie", "hatSun", "hatWizard", "hatBunny", "hatCrown",
+                       "topOwn", "topStripes", "topStar", "topHoodie", "topRaincoat", "topDress", "topGown",
+                       "shoesOwn", "shoesSneakers", "shoesBallet", "shoesBoots", "shoesStar", "shoesBunny", "shoesGold",
+                       "hairOwn", "hairCocoa", "hairHoney", "hairBerry", "hairLilac", "hairMint", "hairSky", "hairSunset"};
+  for (const char* item : all) {
+    Store::SetInt(item, 1);
+    Store::SetInt(std::string(item) + "selected", std::find(worn.begin(), worn.end(), item) != worn.end());
+  }
+  Store::SetInt("avatarskin", skinIndex);
+}
+
+bool Shoot(const std::string& scene, const std::string& path, int width, int height, bool ui,
+           const std::vector<std::string>& worn, int skinIndex) {
+  RuntimeOptions o;
+  o.seed = 11;
+  Runtime::Init(o);
+  Random::InitState(11);
+  Store::SetInt("Mia", 1);
+  Store::SetInt("Miaselected", 1);
+  Store::SetInt("privacy", 1);
+  Store::SetInt("firsttuto", 1);
+  Dress(worn, skinIndex);
+  DesktopOptions d;
+  d.firstScene = scene;
+  d.width = width;
+  d.height = height;
+  d.frames = 30;
+  d.frameSeconds = 1.0f / 60;
+  d.vsync = false;
+  d.drawUi = ui;
+  d.screenshot = path;
+  const int status = DesktopApp::Run(d);
+  Runtime::Shutdown();
+  return status == 0 && std::filesystem::exists(path);
+}
+
+TEST(WardrobeScreenshot, TheTownsAvatarWearsTheChosenHatOnItsHeadAndShoesOnItsFeet) {
+  if (!HasDisplay()) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+  const std::string plain = ShotsDir() + "/town-avatar-plain.png", dressed = ShotsDir() + "/town-avatar-dressed.png";
+  ASSERT_TRUE(Shoot("town", plain, 1280, 720, false, {"hatNone", "topOwn", "shoesOwn", "hairOwn"}, 0));
+  ASSERT_TRUE(Shoot("town", dressed, 1280, 720, false, {"hatWizard", "topDress", "shoesBoots", "hairBerry"}, 4));
+  // With the UI too, for people to look at.
+  ASSERT_TRUE(Shoot("town", ShotsDir() + "/town-avatar.png", 1280, 720, true, {"hatWizard", "topDress", "shoesBoots", "hairBerry"}, 4));
+  Picture a, b;
+  ASSERT_TRUE(LoadPng(plain, a));
+  ASSERT_TRUE(LoadPng(dressed, b));
+  ASSERT_EQ(a.w, b.w);
+  ASSERT_EQ(a.h, b.h);
+
+  // Same moment, same town: only the avatar changed, so every differing pixel is on it.
+  int x0 = a.w, y0 = a.h, x1 = -1, y1 = -1;
+  long n = 0;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x)
+      if (Differs(a, b, x, y)) {
+        ++n;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  ASSERT_GT(n, 2000) << "the outfit shows";
+  EXPECT_LT(x1 - x0, a.w / 4) << "the changes are on the avatar, not spread over the town";
+  EXPECT_GT(y1 - y0, a.h / 6) << "from the hat down to the shoes";
+  // The top band of the changes is the hat and its brim: narrower than the dress below.
+  const int band = (y1 - y0) / 8;
+  auto count = [&](int from, int to) {
+    long k = 0;
+    for (int y = from; y < to; ++y)
+      for (int x = x0; x <= x1; ++x) k += Differs(a, b, x, y);
+    return k;
+  };
+  EXPECT_GT(count(y0, y0 + band), 200) << "a hat sits on the head";
+  EXPECT_GT(count(y1 - band, y1 + 1), 200) << "shoes are on the feet";
+}
+
+class WardrobeScreenshotShapes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WardrobeScreenshotShapes, TheRoomShowsAtEveryScreenShape) {
+  if (!HasDisplay()) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+  const std::string scene = GetParam();
+  const struct {
+    int w, h;
+    const char* name;
+  } shapes[] = {{1024, 768, "4x3"}, {1280, 720, "16x9"}, {2520, 1080, "21x9"}};
+  for (const auto& s : shapes) {
+    SCOPED_TRACE(s.name);
+    const std::string path = ShotsDir() + "/" + scene + "-" + s.name + ".png";
+    ASSERT_TRUE(Shoot(scene, path, s.w, s.h, true, {"hatCrown", "topGown", "shoesOwn", "hairLilac"}, 1));
+    Picture p;
+    ASSERT_TRUE(LoadPng(path, p));
+    EXPECT_EQ(p.w, s.w);
+    std::set<int> colours;
+    for (int y = 0; y < p.h; y += 2)
+      for (int x = 0; x < p.w; x += 2) {
+        const uint8_t* c = p.At(x, y);
+        colours.insert((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
+      }
+    EXPECT_GT(colours.size(), 300u) << "not blank";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, WardrobeScreenshotShapes, ::testing::Values("wardrobe", "stickers"));
+
+}  // namespace
+}  // namespace pt::desktop
