@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend/desktop/DesktopApp.h"
+#include "platform/data.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
@@ -75,7 +76,7 @@ double Differing(const Picture& a, const Picture& b, int y0, int y1) {
 
 // Renders a scene in-process, from a fresh start with a fixed seed and fixed frame steps, so the
 // shots with and without the UI show the same moment.
-bool Shoot(const std::string& scene, bool ui, const std::string& path) {
+bool Shoot(const std::string& scene, bool ui, const std::string& path, int width = 1280, int height = 720) {
   RuntimeOptions o;
   o.seed = 11;
   Runtime::Init(o);
@@ -87,6 +88,8 @@ bool Shoot(const std::string& scene, bool ui, const std::string& path) {
   Store::SetInt("firsttuto", 1);
   DesktopOptions d;
   d.firstScene = scene;
+  d.width = width;
+  d.height = height;
   d.frames = 30;
   d.frameSeconds = 1.0f / 60;
   d.vsync = false;
@@ -133,6 +136,37 @@ TEST_P(ScreenshotTest, SceneShowsItsThreeDViewWithTheUiOverIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ScreenshotTest, ::testing::Values("home", "town"));
+
+// Every scene of the scene list at 4:3, 16:9 and 21:9, saved as build/shots/<scene>-<w>x<h>.png to
+// be looked at: the layout test (tests/layout) checks the controls; these show the whole screen.
+TEST(ScreenshotShapesTest, EverySceneDrawsWholeAtFourThreeSixteenNineAndTwentyOneNine) {
+  if (!HasDisplay()) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+  Runtime::Init(RuntimeOptions{});
+  std::vector<std::string> scenes;
+  for (int i = 0; i < SceneManager::sceneCount(); ++i) {
+    const std::string name = SceneManager::NameAt(i);
+    if (std::filesystem::exists(Resources::ResolvePath("scenes/" + name + ".json"))) scenes.push_back(name);
+  }
+  Runtime::Shutdown();
+  ASSERT_GE(scenes.size(), 3u);
+  struct Shape {
+    int w, h;
+  };
+  for (const std::string& scene : scenes) {
+    for (const Shape shape : {Shape{1024, 768}, Shape{1280, 720}, Shape{2560, 1080}}) {
+      const std::string path =
+          ShotsDir() + "/" + scene + "-" + std::to_string(shape.w) + "x" + std::to_string(shape.h) + ".png";
+      SCOPED_TRACE(path);
+      std::filesystem::remove(path);
+      ASSERT_TRUE(Shoot(scene, true, path, shape.w, shape.h));
+      Picture p;
+      ASSERT_TRUE(LoadPng(path, p));
+      EXPECT_EQ(p.w, shape.w);
+      EXPECT_EQ(p.h, shape.h);
+      EXPECT_GT(ColourCount(p, 0, p.h), 300u) << "not blank";
+    }
+  }
+}
 
 TEST(ScreenshotCommandLineTest, TheGameStartsFromTheCommandLineAndSavesItsLastFrame) {
   if (!HasDisplay()) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
