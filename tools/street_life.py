@@ -15,7 +15,9 @@ CIRCUITS = {
     "Kai": ((-34, -9), [(-40, 0), (-38, 12), (-30, 18), (-28, 37), (-20, 39), (-2, 39), (5, 40), (16, 40), (38, 36),
                         (39, 26), (38, 14), (34, 3.5)]),
 }
-DESKS = [(17, 12.2), (22, 12.2), (27, 12.2), (17, 15.5), (22, 15.5), (27, 15.5)]
+# The seats of the school's outdoor class (templates/school/classroom.json), one per character; the
+# town gives each character its desk's Seat and Stand poses.
+SEATS = [(16.5, 12.4), (19, 12.4), (25, 12.4), (27.5, 12.4), (16.5, 14.4), (19, 14.4)]
 GATE = (22, 8)
 BENCHES = [((-9, -6.5), 0), ((10, 6.5), 180)]
 PICNIC = (-28, -7)
@@ -36,9 +38,10 @@ def main():
 
     objs.append(obj(id="gate", template="templates/town/waypoint.json", name="SchoolGate", tag="setPosition",
                     parent="school", transform={"position": [GATE[0], 0, GATE[1]]}))
-    for i, (x, z) in enumerate(DESKS):
-        objs.append(obj(id="desk%d" % (i + 1), template="templates/town/desk.json", name="Desk%d" % (i + 1),
-                        parent="school", transform={"position": [x, 0, z]}))
+    for i, (x, z) in enumerate(SEATS):
+        objs.append(obj(id="seat%d" % (i + 1), template="templates/town/waypoint.json", name="AtDesk%d" % (i + 1),
+                        tag="setPosition", parent="school", transform={"position": [x, 0, z]},
+                        overrides={"": {"BoxCollider": {"size": [0.8, 2, 0.8]}}}))
     for i, ((x, z), turn) in enumerate(BENCHES):
         objs.append(obj(id="bench%d" % (i + 1), template="templates/town/bench.json", name="Bench",
                         parent="park", transform={"position": [x, 0, z], "rotation": {"euler": [0, turn, 0]}}))
@@ -64,16 +67,13 @@ def main():
             refs.append({"ref": wid})
             objs.append(obj(id=wid, template="templates/town/waypoint.json", name="Waypoint%d" % (i + 1),
                             parent=key + "Way", transform={"position": [x, 0, z]}))
-        desk = "desk%d" % (n + 1)
         objs.append(obj(id=key, template="templates/characters/street/%s.json" % name, parent="people",
                         transform={"position": [start[0], 0, start[1]]},
                         overrides={"": {"AICharacter": {
                             "targetrace": refs,
-                            "schooltarget": [{"ref": "gate"}, {"ref": desk + "/point"}],
-                            "setPosition1": {"ref": desk + "/seat"},
-                            "setPosition2": {"ref": desk + "/stand"}}}}))
+                            "schooltarget": [{"ref": "gate"}, {"ref": "seat%d" % (n + 1)}]}}}))
 
-    text = ("// The town's street life: six street characters on their circuits, the school desks they walk to,\n"
+    text = ("// The town's street life: six street characters on their circuits, their way to the school's desks,\n"
             "// benches (\"Rest\"), a picnic (\"Eat\"), stiles (\"Fence\") and the pet's hops over fences.\n"
             "// Made by tools/street_life.py.\n")
     text += "{\"objects\": [\n" + ",\n".join("  " + json.dumps(o) for o in objs) + "\n]}\n"

@@ -33,7 +33,7 @@ constexpr unsigned short kLinkFlag = 2;
 constexpr int kMaxPathPolys = 256;
 constexpr int kMaxCorners = 4;
 // Lengths of the cells the mesh is sampled at, across and up.
-constexpr float kCellSize = 0.2f;
+constexpr float kCellSize = 0.25f;
 constexpr float kCellHeight = 0.1f;
 // How far below and around a point the mesh is searched for its nearest polygon.
 constexpr float kSearchHalf[3] = {2.0f, 4.0f, 2.0f};
@@ -280,7 +280,8 @@ std::unique_ptr<Baked> Bake(const Scene& scene) {
       rcMarkConvexPolyArea(&ctx, solid.footprint.data(), static_cast<int>(solid.footprint.size() / 3),
                            solid.bottom - cfg.ch, solid.top - cfg.ch, RC_NULL_AREA, *p.chf);
     ok = rcErodeWalkableArea(&ctx, cfg.walkableRadius, *p.chf) &&
-         rcBuildRegionsMonotone(&ctx, *p.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
+         rcBuildDistanceField(&ctx, *p.chf) &&
+         rcBuildRegions(&ctx, *p.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
          rcBuildContours(&ctx, *p.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *p.cset) &&
          rcBuildPolyMesh(&ctx, *p.cset, cfg.maxVertsPerPoly, *p.pmesh) &&
          rcBuildPolyMeshDetail(&ctx, *p.pmesh, *p.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *p.dmesh);

@@ -119,8 +119,12 @@ TEST_F(town_ManagerScene, ATownWithNoCharacterChosenStillRuns) {
   EXPECT_FALSE(hub->spawnedPet()->activeSelf());
   hub->ActiveChacareter(true);
   Frames(120);
-  // The pet has nobody to follow: one error line, and it stays where it was put.
-  EXPECT_EQ(Errors(), 1);
+  // The pet and each street character have nobody to meet or follow: one error line each, and the
+  // pet stays where it was put.
+  int noAvatar = 0;
+  for (const LogLine& l : Log::Captured()) noAvatar += l.error && l.text.find("no object tagged \"Player\"") != std::string::npos;
+  EXPECT_EQ(Errors(), noAvatar);
+  EXPECT_EQ(noAvatar, 7);
   ExpectAt(hub->spawnedPet(), At("SpawnPoints/CityCenter") + Vector3(2, 0, 0));
 }
 
