@@ -618,7 +618,8 @@ class NavigationWorld : public FrameSystem {
         desired = dir * (s / len);
       }
     }
-    desired = Avoid(r, desired);
+    // A stopped agent brakes where it stands and is not pushed aside; others still go round it.
+    if (!a.isStopped) desired = Avoid(r, desired);
 
     // Speed changes by at most the acceleration (braking included).
     Vector3 dv = desired - a.velocity_;
