@@ -102,6 +102,19 @@ TEST_F(RaceRulesTest, AnOpponentTouchingTheFinishAgainCountsOnce) {
   for (int i = 0; i < 60 * 60 && race->racenumber == 0; ++i) Frames(1);
   ASSERT_EQ(race->racenumber, 1);
   ASSERT_EQ(Count("unicorn win"), 1);
+  // The field runs close together: the others are taken off the course so that only the one home
+  // stands at the gate.
+  const Vector3 gate = race->raceTarget[static_cast<size_t>(race->ts)].raceOBJ.back()->transform().position();
+  GameObject* home = nullptr;
+  for (GameObject* u : race->unicorns)
+    if (u && (!home || Vector3::Distance(u->transform().position(), gate) <
+                           Vector3::Distance(home->transform().position(), gate)))
+      home = u;
+  for (GameObject* u : race->unicorns)
+    if (u && u != home) {
+      u->SetActive(false);
+      u->transform().setPosition(gate + Vector3(0, 0, 30));
+    }
   race->CheckRace(false);  // the same unicorn, still at the gate
   EXPECT_EQ(race->racenumber, 1);
   EXPECT_EQ(Count("RaceManager: a finish reported again is ignored"), 1);
