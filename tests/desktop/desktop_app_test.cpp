@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/backend/desktop/Window.h"
 #include "platform/camera.h"
 #include "platform/data.h"
+#include "platform/device.h"
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/rewarded_video.h"
@@ -581,6 +583,23 @@ TEST_F(DesktopAppTest, AFrameCountStopsTheLoopAndTheFirstSceneMustLoad) {
   EXPECT_FALSE(app.Open(d));
   EXPECT_FALSE(app.isOpen());
   EXPECT_EQ(DesktopApp::Run(d), 1);
+}
+
+TEST_F(DesktopAppTest, QuittingFromTheGameWritesTheSaveAndClosesTheWindow) {
+  const std::string path = ::testing::TempDir() + "pt-quit-save.db";
+  std::remove(path.c_str());
+  ASSERT_TRUE(Store::Open(path));
+  Steps(1);
+  Store::SetInt("coins", 4321);  // written this frame, not yet at the end of one
+  Device::Quit();
+  EXPECT_FALSE(app.Step());
+  EXPECT_FALSE(app.isOpen()) << "the window is closed at once";
+  Store::Close();
+  ASSERT_TRUE(Store::Open(path));
+  EXPECT_EQ(Store::GetInt("coins"), 4321);
+  Store::Close();
+  Store::OpenInMemory();
+  Device::Reset();
 }
 
 TEST(DesktopAudioTest, SourcesPlayOnMixerChannelsAndHandThemBackWhenDone) {

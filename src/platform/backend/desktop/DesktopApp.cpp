@@ -315,7 +315,11 @@ bool DesktopApp::Step() {
   Impl& d = *d_;
   if (!d.open) return false;
   d.window.PollEvents([&d](const SDL_Event& e) { d.OnEvent(e); });
-  if (d.window.quitRequested() || Device::quitRequested()) return false;
+  if (d.window.quitRequested() || Device::quitRequested()) {
+    // The game asked to quit (or the window was closed): the save is written out, then the window goes.
+    Close();
+    return false;
+  }
   d.SyncSizes();
 
   const Clock::time_point now = Clock::now();
