@@ -2,6 +2,7 @@
 // on the real content where the scene matters.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/data.h"
@@ -136,6 +137,37 @@ TEST(RandomItemTest, NeverTheFirstOfSeveralEachOtherEquallyAndTheOnlyOneOfOne) {
   pick->item.clear();
   pick->Start();  // nothing to show, nothing to break
   Scene::SetCurrent(nullptr);
+}
+
+}  // namespace
+}  // namespace pt
+
+namespace pt {
+namespace {
+
+// A fixed look for someone who is not the player (a fashion-show contestant): the character with
+// its shops emptied and the wanted pieces shown. The player's own choices must not leak onto it.
+TEST_F(RoomTest, AFixedLookIsTheOutfitWithItsShopsEmptiedAndItsPiecesShown) {
+  Store::SetInt("hatWizard", 1);
+  Store::SetInt("hatWizardselected", 1);
+  std::string error;
+  std::unique_ptr<Scene> scene = SceneLoader::LoadText(R"({"objects": [
+    {"id": "c1", "template": "templates/characters/Leo.json", "name": "Contestant", "tag": "Untagged",
+     "overrides": {"": {"Character": {"Startmove": false}},
+                   "Outfit/Hats": {"ItemsShop": {"items": []}}, "Outfit/Hats/hatCrown": {"active": true},
+                   "Outfit/Tops": {"ItemsShop": {"items": []}}, "Outfit/Tops/topGown": {"active": true}}}]})",
+                                                       "contestant.json", error);
+  ASSERT_TRUE(scene) << error;
+  Scene::SetCurrent(scene.get());
+  scene->Awaken();
+  scene->Frame(1.0f / 60);
+  EXPECT_TRUE(scene->Find("Contestant/Outfit/Hats/hatCrown")->activeSelf());
+  EXPECT_FALSE(scene->Find("Contestant/Outfit/Hats/hatWizard")->activeSelf());
+  EXPECT_TRUE(scene->Find("Contestant/Outfit/Tops/topGown")->activeSelf());
+  EXPECT_FALSE(scene->Find("Contestant/Outfit/Tops/topOwn")->activeSelf());
+  EXPECT_TRUE(scene->Find("Contestant/Outfit/Shoes/shoesOwn")->activeSelf()) << "a shop left alone shows the player's pick";
+  scene->Unload();
+  Scene::SetCurrent(&Runtime::scene());
 }
 
 }  // namespace
