@@ -59,6 +59,10 @@ void ArrowController::TaskOnClick() {
   Hit(*arrowInZone, 0.05f);
 }
 
+void ArrowController::OnArrowMissed() {
+  if (anim && MatchOpen()) anim->SetTrigger("miss");
+}
+
 void ArrowController::disable() {
   if (thisObject) thisObject->SetActive(false);
 }

@@ -26,6 +26,10 @@ class ArrowController : public DanceLane {
   static GameObject* lastStarted() { return thisObject; }
   static void ResetClassState() { thisObject = nullptr; }  // an app restart
 
+ protected:
+  // A child sees the arrow it let through: the lane shows its miss cloud, as for a press too early.
+  void OnArrowMissed() override;
+
  private:
   static GameObject* thisObject;
 };

@@ -92,7 +92,11 @@ void DanceLane::OnTriggerStay2D(Collider2D& other) {
 void DanceLane::OnTriggerExit2D(Collider2D& other) {
   if (!other.gameObject().CompareTag("Arrow")) return;
   const GameObject* o = &other.gameObject();
+  bool missed = false;
+  for (const Inside& i : inside_)
+    if (i.object.get() == o && !i.arrow->hit()) missed = true;
   std::erase_if(inside_, [o](const Inside& i) { return !i.object || i.object.get() == o; });
+  if (missed) OnArrowMissed();
   Refresh();
   if (!canBeClicked) Log::Trace("Can't Be Clicked");
 }

@@ -49,6 +49,8 @@ class DanceLane : public Component {
   // Whether the match is still open; a press after the result does nothing.
   bool MatchOpen() const;
   virtual void OnArrowStay() {}
+  // An arrow went through the zone without being hit.
+  virtual void OnArrowMissed() {}
 
   Transform* parent = nullptr;
   Animator* anim = nullptr;

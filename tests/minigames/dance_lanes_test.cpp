@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "minigames/dance_fixture.h"
+#include "platform/audio.h"
 #include "platform/random.h"
 
 namespace pt {
@@ -90,6 +91,10 @@ TEST_F(DanceTest, APressBeforeTheArrowArrivesCostsNothingAndAHitCountsOnce) {
   EXPECT_EQ(Bar()->fill(), 0.5f);
   EXPECT_EQ(UiManager::instance->score(), 0);
   EXPECT_FALSE(arrow->hit());
+  Frames(1);
+  EXPECT_TRUE(Find("Canvas/PlayerLanes/Left/Zone/Miss")->activeInHierarchy()) << "a miss is seen";
+  Frames(30);
+  EXPECT_FALSE(Find("Canvas/PlayerLanes/Left/Zone/Miss")->activeInHierarchy());
 
   arrow->transform().setPosition(lane->transform().position() + Vector3(0, 40, 0));  // now in the zone
   Frames(1);
@@ -100,6 +105,9 @@ TEST_F(DanceTest, APressBeforeTheArrowArrivesCostsNothingAndAHitCountsOnce) {
   EXPECT_EQ(UiManager::instance->score(), 1);
   EXPECT_EQ(arrow->transform().position(), lane->transform().position()) << "a hit arrow jumps onto the lane";
   EXPECT_EQ(Find("Canvas/PlayerLanes/Left/Zone")->GetComponent<Animator>()->GetBool("popup"), true);
+  Frames(1);
+  EXPECT_TRUE(Find("Canvas/PlayerLanes/Left/Zone/Pop")->activeInHierarchy()) << "a hit is seen";
+  EXPECT_TRUE(At<AudioSource>("Canvas/PlayerLanes/Left/Zone/Pop")->isPlaying()) << "and heard";
   // The same arrow again, at once and after it has left the zone: nothing more.
   At<Button>("Canvas/PlayerLanes/Left/Button")->Click();
   Frames(1);
@@ -109,6 +117,25 @@ TEST_F(DanceTest, APressBeforeTheArrowArrivesCostsNothingAndAHitCountsOnce) {
   EXPECT_FALSE(lane->canBeClicked);
   Seconds(0.7f);
   EXPECT_EQ(ArrowsAlive(), 0) << "a hit arrow goes 0.6 seconds later";
+}
+
+TEST_F(DanceTest, AnArrowLetThroughShowsTheLanesMissCloud) {
+  Open();
+  HoldTheIntro();
+  ArrowController* lane = Lane("Down");
+  MovingArrowController* arrow = PlaceArrow(*lane, "templates/dance/arrow_down.json", 0);
+  Frames(2);
+  ASSERT_TRUE(lane->canBeClicked);
+  arrow->GetComponent<Rigidbody2D>()->velocity = Vector2{0, -200};
+  GameObject* miss = Find("Canvas/PlayerLanes/Down/Zone/Miss");
+  bool seen = false;
+  for (int i = 0; i < 40 && !seen; ++i) {
+    Frames(1);
+    seen = miss->activeInHierarchy();
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(lane->canBeClicked);
+  EXPECT_EQ(Bar()->fill(), 0.5f) << "a miss costs nothing";
 }
 
 TEST_F(DanceTest, ALaneKeepsEveryArrowInsideItsZone) {

@@ -87,6 +87,32 @@ TEST_F(player_InputBindings, ButtonsArePressedOnceAndReleasedWhenTheLastSourceLe
   }
 }
 
+// The arrow keys and the d-pad walk and press the dance lanes in the same stroke: the town reads
+// the axis, the dance scene the lane's button.
+TEST_F(player_InputBindings, ArrowKeysAndTheDpadWalkAndPressTheDanceLanes) {
+  struct Case {
+    bool pad;
+    const char* source;
+    const char* button;
+    float horizontal, vertical;
+  };
+  const Case cases[] = {{false, "left", "Dance Left", -1, 0}, {false, "down", "Dance Down", 0, -1},
+                        {false, "up", "Dance Up", 0, 1},      {false, "right", "Dance Right", 1, 0},
+                        {true, "dpleft", "Dance Left", -1, 0}, {true, "dpdown", "Dance Down", 0, -1},
+                        {true, "dpup", "Dance Up", 0, 1},      {true, "dpright", "Dance Right", 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    c.pad ? bindings.OnGamepadButton(c.source, true) : bindings.OnKey(c.source, true);
+    Frame();
+    EXPECT_TRUE(CrossInput::GetButtonDown(c.button));
+    EXPECT_FLOAT_EQ(CrossInput::GetAxis("Horizontal"), c.horizontal);
+    EXPECT_FLOAT_EQ(CrossInput::GetAxis("Vertical"), c.vertical);
+    c.pad ? bindings.OnGamepadButton(c.source, false) : bindings.OnKey(c.source, false);
+    Frame();
+    EXPECT_FALSE(CrossInput::GetButton(c.button));
+  }
+}
+
 TEST_F(player_InputBindings, DragsLookForOneFrameAndSticksHoldWithADeadZone) {
   bindings.OnPointerDrag(30, -10);
   Frame();
