@@ -44,10 +44,10 @@ void OpenTown(bool withAvatar) {
 }
 
 // Open spots on a grid over the town, where a capsule fits without touching anything solid.
-std::vector<Vector3> FreeSpots(int count) {
+std::vector<Vector3> FreeSpots(int count, float spacing = 3.5f) {
   std::vector<Vector3> spots;
-  for (float z = -38; z <= 38 && static_cast<int>(spots.size()) < count; z += 3.5f)
-    for (float x = -38; x <= 38 && static_cast<int>(spots.size()) < count; x += 3.5f) {
+  for (float z = -38; z <= 38 && static_cast<int>(spots.size()) < count; z += spacing)
+    for (float x = -38; x <= 38 && static_cast<int>(spots.size()) < count; x += spacing) {
       bool clear = true;
       for (Collider* c : Physics::OverlapSphere({x, 1.1f, z}, 1.0f, false)) clear &= c->GetComponent<MeshCollider>() &&
                                                                                   c->gameObject().name() == "Ground";
@@ -97,6 +97,36 @@ void BM_CapsuleMovers(benchmark::State& state) {
   Runtime::Shutdown();
 }
 BENCHMARK(BM_CapsuleMovers)->Unit(benchmark::kMicrosecond);
+
+// A crowded town: movers 2 m apart wherever there is room, each moving every frame, and the
+// frame's physics step (transform sync, trigger overlaps) after the moves. What one mover costs
+// a frame must not grow with the crowd (budget: 1 us per mover at 1,000).
+void BM_CrowdMovers(benchmark::State& state) {
+  OpenTown(false);
+  Scene& scene = Runtime::scene();
+  std::vector<CharacterController*> movers;
+  for (const Vector3& p : FreeSpots(static_cast<int>(state.range(0)), 2.0f))
+    movers.push_back(MakeMover(scene, p, false)->GetComponent<CharacterController>());
+  Runtime::Frame(kFrame);
+  Time::BeginFrame(kFrame);
+  float heading = 0;
+  int64_t moves = 0;
+  for (auto _ : state) {
+    heading += 0.5f;
+    for (size_t i = 0; i < movers.size(); ++i) {
+      const float a = (heading + static_cast<float>(i) * 37) * Mathf::Deg2Rad;
+      movers[i]->Move(Vector3(std::sin(a) * 2, -9, std::cos(a) * 2) * kFrame);
+    }
+    scene.RunFixedStep();
+    moves += static_cast<int64_t>(movers.size());
+  }
+  state.counters["movers"] = static_cast<double>(movers.size());
+  state.counters["per_mover_us"] =
+      benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                         benchmark::Counter::kIs1000);
+  Runtime::Shutdown();
+}
+BENCHMARK(BM_CrowdMovers)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_CharacterMotors(benchmark::State& state) {
   OpenTown(true);

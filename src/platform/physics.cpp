@@ -182,6 +182,9 @@ struct Body {
   // when its half segment is zero). Anything else goes through Bullet's narrow phase.
   enum class Form { Other, Box, Capsule };
 
+  // What every broadphase visit reads comes first, on the body's first cache line.
+  Vector3 lo, hi;      // world box
+  uint32_t stamp = 0;  // the last query that met it
   Collider* owner = nullptr;
   CharacterController* controller = nullptr;
   Rigidbody* rigidbody = nullptr;
@@ -197,12 +200,11 @@ struct Body {
   Form form = Form::Other;
   Vector3 center;      // world centre of the shape
   Quaternion orient;   // world rotation of the shape (identity for controllers)
-  Vector3 lo, hi;      // world box
   uint32_t serial = 0;
   // Grid membership.
   int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;
   bool big = false, inGrid = false;
-  uint32_t stamp = 0;
+  uint8_t grid = 0;  // which of the broadphase's grids holds it
 
   bool trigger() const { return owner->isTrigger && !controller; }
   bool moving() const { return controller || rigidbody; }
@@ -367,18 +369,19 @@ float SegmentBoxDistance2(const Vector3& c, float h, const Vector3& e) {
   return dx * dx + dy * dy + dz * dz;
 }
 
-// ---- Uniform grid over XZ for every query ----------------------------------------------------
+// ---- Uniform grids over XZ for every query ---------------------------------------------------
 
-// Cells hash into a fixed table of buckets: no lookups, and a bucket shared by two far cells only
-// costs a box test.
+// Cells map onto a fixed square table of buckets by their coordinates' low bits: neighbouring
+// cells never share a bucket, and cells a whole table apart (far outside the town) only cost a
+// box test.
 class Grid {
  public:
-  static constexpr float kCell = 8;
   static constexpr int kBigCells = 16;       // a body spanning more cells lives in a list of its own
   static constexpr int kMaxQueryCells = 64;  // a query spanning more walks every body instead
-  static constexpr uint32_t kBuckets = 1024;
 
-  Grid() : buckets_(kBuckets) {}
+  // `side` buckets along each axis, a power of two.
+  Grid(float cell, uint32_t side)
+      : inverseCell_(1.0f / cell), mask_(side - 1), shift_(uint32_t(std::countr_zero(side))), buckets_(side * side) {}
 
   void Place(Body& b) {
     int x0 = Cell(b.lo.x), z0 = Cell(b.lo.z), x1 = Cell(b.hi.x), z1 = Cell(b.hi.z);
@@ -413,36 +416,79 @@ class Grid {
       for (int z = b.cz0; z <= b.cz1; ++z) std::erase(buckets_[Bucket(x, z)], &b);
   }
 
-  // Every body whose box overlaps lo..hi, each once.
+  // Every body of this grid whose box overlaps lo..hi and whose stamp is not yet `stamp`; false
+  // when the query is too wide for the cells, and the caller should walk every body instead.
   template <typename F>
-  void Query(const Vector3& lo, const Vector3& hi, const std::vector<Body*>& all, F&& visit) {
+  bool Query(const Vector3& lo, const Vector3& hi, uint32_t stamp, F& consider) {
+    const int x0 = Cell(lo.x), z0 = Cell(lo.z), x1 = Cell(hi.x), z1 = Cell(hi.z);
+    if (int64_t(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxQueryCells) return false;
+    for (Body* b : big_) consider(b, stamp);
+    for (int x = x0; x <= x1; ++x)
+      for (int z = z0; z <= z1; ++z)
+        for (Body* b : buckets_[Bucket(x, z)]) consider(b, stamp);
+    return true;
+  }
+
+ private:
+  // Rounds down without a call to floor: shifted positive, truncation is rounding down. Monotonic,
+  // which is all the queries need to meet the bodies they overlap.
+  int Cell(float v) const {
+    constexpr double kShift = 1 << 24;
+    return static_cast<int>(std::clamp(double(v) * inverseCell_, -1e6, 1e6) + kShift) - (1 << 24);
+  }
+  uint32_t Bucket(int x, int z) const { return ((uint32_t(x) & mask_) << shift_) | (uint32_t(z) & mask_); }
+
+  float inverseCell_;
+  uint32_t mask_, shift_;
+  std::vector<std::vector<Body*>> buckets_;
+  std::vector<Body*> big_;
+};
+
+// Three grids: the fixed scenery (houses, fences, lawns: big and few) in coarse cells, what moves
+// (characters, pets, bodies) in cells about a character's size, and the trigger volumes on their
+// own. A crowd then costs each move only its close neighbours however full the town gets, and the
+// step's trigger pass looks at the few volumes rather than at the crowd.
+class Broadphase {
+ public:
+  enum Want : int { kSolid = 1, kTriggers = 2, kAll = 3 };
+
+  void Place(Body& b) {
+    const Kind kind = KindOf(b);
+    if (b.inGrid && b.grid != kind) Remove(b);
+    b.grid = kind;
+    grids_[kind].Place(b);
+  }
+  void Remove(Body& b) { grids_[b.grid].Remove(b); }
+  // A collider turned into a trigger, or a body given a rigidbody, moves to the grid it now
+  // belongs in.
+  void Refile(Body& b) {
+    if (b.inGrid && b.grid != KindOf(b)) Place(b);
+  }
+
+  // Every body of the wanted kinds whose box overlaps lo..hi, each once (and perhaps others,
+  // which `visit` tells apart as before).
+  template <typename F>
+  void Query(const Vector3& lo, const Vector3& hi, const std::vector<Body*>& all, int want, F&& visit) {
     const uint32_t stamp = ++stamp_;
-    auto consider = [&](Body* b) {
-      if (b->stamp == stamp) return;
-      b->stamp = stamp;
+    auto consider = [&](Body* b, uint32_t s) {
+      if (b->stamp == s) return;
+      b->stamp = s;
       if (b->lo.x <= hi.x && b->hi.x >= lo.x && b->lo.y <= hi.y && b->hi.y >= lo.y && b->lo.z <= hi.z &&
           b->hi.z >= lo.z)
         visit(b);
     };
-    const int x0 = Cell(lo.x), z0 = Cell(lo.z), x1 = Cell(hi.x), z1 = Cell(hi.z);
-    if (int64_t(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxQueryCells) {
-      for (Body* b : all) consider(b);
-      return;
-    }
-    for (Body* b : big_) consider(b);
-    for (int x = x0; x <= x1; ++x)
-      for (int z = z0; z <= z1; ++z)
-        for (Body* b : buckets_[Bucket(x, z)]) consider(b);
+    bool narrow = true;
+    if (want & kSolid) narrow = grids_[kScenery].Query(lo, hi, stamp, consider) && grids_[kMovers].Query(lo, hi, stamp, consider);
+    if (narrow && (want & kTriggers)) narrow = grids_[kVolumes].Query(lo, hi, stamp, consider);
+    if (narrow) return;
+    for (Body* b : all) consider(b, stamp);  // too wide for the cells: what is left, once
   }
 
  private:
-  static int Cell(float v) { return static_cast<int>(std::floor(std::clamp(v / kCell, -1e6f, 1e6f))); }
-  static uint32_t Bucket(int x, int z) {
-    return (uint32_t(x) * 73856093u ^ uint32_t(z) * 19349663u) & (kBuckets - 1);
-  }
+  enum Kind : uint8_t { kScenery, kMovers, kVolumes };
+  static Kind KindOf(const Body& b) { return b.trigger() ? kVolumes : b.moving() ? kMovers : kScenery; }
 
-  std::vector<std::vector<Body*>> buckets_;
-  std::vector<Body*> big_;
+  Grid grids_[3] = {{8.0f, 32}, {2.0f, 64}, {8.0f, 32}};  // a bucket repeats 256 m, 128 m, 256 m away
   uint32_t stamp_ = 0;
 };
 
@@ -689,7 +735,10 @@ class World : public FrameSystem {
   }
 
   void SyncAll() {
-    for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+      SyncBody(*bodies_[i]);
+      grid_.Refile(*bodies_[i]);
+    }
     syncedFrame_ = Time::frameCount();
   }
 
@@ -709,7 +758,7 @@ class World : public FrameSystem {
     const Vector3 hi{std::max(from.x, to.x) + reach.x, std::max(from.y, to.y) + reach.y, std::max(from.z, to.z) + reach.z};
     btTransform fromT, toT;  // for Bullet's casts
     bool bulletReady = false;
-    grid_.Query(lo, hi, bodies_, [&](Body* o) {
+    grid_.Query(lo, hi, bodies_, Broadphase::kSolid, [&](Body* o) {
       if (o == &m || o->trigger() || (m.rigidbody && o->rigidbody == m.rigidbody)) return;
       Hit h;
       bool hit = false;
@@ -770,7 +819,7 @@ class World : public FrameSystem {
     m.shape->getAabb(toT, lo1, hi1);
     lo0.setMin(lo1);
     hi0.setMax(hi1);
-    grid_.Query(Pt(lo0), Pt(hi0), bodies_, [&](Body* o) {
+    grid_.Query(Pt(lo0), Pt(hi0), bodies_, Broadphase::kSolid, [&](Body* o) {
       if (o == &m || o->trigger() || (m.rigidbody && o->rigidbody == m.rigidbody)) return;
       CastCallback cb;
       cb.m_closestHitFraction = out.fraction;
@@ -793,7 +842,7 @@ class World : public FrameSystem {
     float best = INFINITY;
     Vector3 bestNormal;
     const Body* bestBody = nullptr;
-    grid_.Query(lo, hi, bodies_, [&](Body* o) {
+    grid_.Query(lo, hi, bodies_, triggers ? Broadphase::kAll : Broadphase::kSolid, [&](Body* o) {
       if (o == self || (o->trigger() && !triggers)) return;
       Hit h;
       bool found = false;
@@ -843,7 +892,7 @@ class World : public FrameSystem {
   std::vector<Collider*> Overlap(const Vector3& center, float radius, bool triggers) {
     std::vector<Body*> found;
     const Vector3 r{radius, radius, radius};
-    grid_.Query(center - r, center + r, bodies_, [&](Body* o) {
+    grid_.Query(center - r, center + r, bodies_, triggers ? Broadphase::kAll : Broadphase::kSolid, [&](Body* o) {
       if (o->trigger() && !triggers) return;
       if (Touching(*o, center, radius)) found.push_back(o);
     });
@@ -877,7 +926,8 @@ class World : public FrameSystem {
     for (size_t i = 0; i < bodies_.size(); ++i) {
       Body& m = *bodies_[i];
       if (!m.moving()) continue;
-      grid_.Query(m.lo, m.hi, bodies_, [&](Body* o) {
+      // A trigger meets anything; anything else meets only triggers.
+      grid_.Query(m.lo, m.hi, bodies_, m.trigger() ? Broadphase::kAll : Broadphase::kTriggers, [&](Body* o) {
         if (o == &m || !(m.trigger() || o->trigger())) return;
         if (o->moving() && o->serial < m.serial) return;
         if (SameBody(m, *o) || !Touching(m, *o)) return;
@@ -1020,7 +1070,7 @@ class World : public FrameSystem {
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   btCollisionWorld world_;
-  Grid grid_;
+  Broadphase grid_;
   std::vector<Body*> bodies_;  // enable order
   std::vector<Rigidbody*> rigidbodies_;
   TriggerLedger ledger_{{&DeliverTrigger, &CanReceive}};

@@ -428,6 +428,29 @@ TEST_F(PhysicsTriggerTest, StaticCollidersDoNotTriggerButKinematicBodiesDo) {
   EXPECT_EQ(gateLog->Summary(), "enter Agent, stay Agent x2, exit Agent");
 }
 
+// The broadphase files scenery, movers and trigger volumes apart: what changes kind while it
+// lives must still be met as what it has become.
+TEST_F(PhysicsTriggerTest, ACollidersNewKindIsMetAsSuchAfterItChanges) {
+  Build();
+  gate->GetComponent<BoxCollider>()->isTrigger = false;  // a wall for now: the walk stops at it
+  Frames(60);
+  EXPECT_LT(player->transform().position().x, 2.0f);
+  EXPECT_TRUE(gateLog->events.empty()) << gateLog->Summary();
+  gate->GetComponent<BoxCollider>()->isTrigger = true;  // a doorway again: walked through, reported
+  Frames(150);
+  EXPECT_GT(player->transform().position().x, 5.0f);
+  EXPECT_EQ(gateLog->Count("enter Player"), 1u) << gateLog->Summary();
+  EXPECT_EQ(gateLog->Count("exit Player"), 1u) << gateLog->Summary();
+  // A still box that gains a kinematic body moves with its transform and reaches the volume.
+  GameObject* crate = Block("Crate", {8, 0.5f, 0}, {1, 1, 1});
+  Frames(2);
+  crate->AddComponent<Rigidbody>()->isKinematic = true;
+  Frames(2);
+  crate->transform().setPosition({3, 1, 0});
+  Frames(3);
+  EXPECT_EQ(gateLog->Count("enter Crate"), 1u) << gateLog->Summary();
+}
+
 TEST_F(PhysicsTriggerTest, LeavingWhileInsideStillDeliversTheExit) {
   enum class How { DisableController, HideObject, DestroyObject, DestroyTrigger, DisableTrigger };
   for (How how : {How::DisableController, How::HideObject, How::DestroyObject, How::DestroyTrigger,
@@ -553,6 +576,43 @@ float EnterDistance(const Vector3& origin, const Vector3& dir, const Vector3& ce
     leave = std::min(leave, std::max(a, b));
   }
   return enter <= leave ? enter : INFINITY;
+}
+
+// Cells far apart share the broadphase's buckets, and a query wider than its cells walks every
+// body: neither may find the wrong thing or miss the right one.
+TEST_F(PhysicsTest, FarApartBodiesAndLongRaysAreFoundExactly) {
+  struct Case {
+    const char* name;
+    Vector3 a, b;  // two crates; the queries are about the first
+  };
+  const Case cases[] = {
+      {"a bucket's width apart (movers' grid)", {1, 0.5f, 1}, {129, 0.5f, 1}},
+      {"a bucket's width apart (scenery grid)", {1, 0.5f, 1}, {257, 0.5f, 257}},
+      {"far out on both sides", {-5000, 0.5f, 3000}, {5000, 0.5f, -3000}},
+  };
+  scene.Awaken();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* a = Block("A", c.a, {1, 1, 1});
+    GameObject* b = Block("B", c.b, {1, 1, 1});
+    GameObject* walker = scene.CreateObject("Walker");  // a mover sharing the first crate's cell
+    walker->transform().setPosition(c.b + Vector3(0, 0, 3));
+    walker->AddComponent<CharacterController>();
+    const std::vector<Collider*> near = Physics::OverlapSphere(c.a, 0.8f, true);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(&near[0]->gameObject(), a);
+    // From beyond the first crate, straight through it towards the second: the first is hit.
+    const Vector3 from = c.a + (c.a - c.b).normalized() * 20;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(from, (c.b - from).normalized(), hit, 1e5f));
+    EXPECT_EQ(&hit.collider->gameObject(), a);
+    ASSERT_TRUE(Physics::Raycast(c.b + (c.b - c.a).normalized() * 20, (c.a - c.b).normalized(), hit, 1e5f));
+    EXPECT_EQ(&hit.collider->gameObject(), b);
+    scene.Destroy(a);
+    scene.Destroy(b);
+    scene.Destroy(walker);
+    Frames(1);
+  }
 }
 
 TEST_F(PhysicsTest, RaysSeeRotationsAndCanSkipTriggers) {
