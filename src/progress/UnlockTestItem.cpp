@@ -3,6 +3,7 @@
 #include "platform/data.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "platform/ui.h"
 #include "progress/MenuManager.h"
 
 namespace pt {
@@ -23,6 +24,8 @@ void UnlockTestItem::Tap() {
     Log::Error("UnlockTestItem '" + gameObject().name() + "': there is no MenuManager to sell it");
     return;
   }
+  if (offerPicture && picture) offerPicture->sprite = picture->sprite;
+  if (offerPrice) offerPrice->setText(std::to_string(price));
   desk->GetItem(price);
   MenuManager::buySystem.Add(Handler::Bind(this, &UnlockTestItem::Unlock));
 }
@@ -46,6 +49,9 @@ PT_COMPONENT(UnlockTestItem) {
   t.field("price", &UnlockTestItem::price);
   t.field("owned", &UnlockTestItem::owned);
   t.field("lockMarker", &UnlockTestItem::lockMarker);
+  t.field("picture", &UnlockTestItem::picture);
+  t.field("offerPicture", &UnlockTestItem::offerPicture);
+  t.field("offerPrice", &UnlockTestItem::offerPrice);
   t.op("Tap", &UnlockTestItem::Tap);
   t.op("Unlock", &UnlockTestItem::Unlock);
 }

@@ -10,12 +10,20 @@
 
 namespace pt {
 
+class Image;
+class Text;
+
 class UnlockTestItem : public Component {
  public:
   std::string name;  // the item's key in the save
   int price = 300;
   GameObject* owned = nullptr;
   GameObject* lockMarker = nullptr;
+  // The unlock panel shows what is on offer: this tile's picture goes into `offerPicture` and
+  // the price into `offerPrice` before the panel opens (either may be left empty).
+  Image* picture = nullptr;
+  Image* offerPicture = nullptr;
+  Text* offerPrice = nullptr;
 
   void Start() override;
   void Tap();

@@ -15,7 +15,9 @@
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/data.h"
 #include "platform/random.h"
+#include "platform/rewarded_video.h"
 #include "platform/runtime.h"
+#include "platform/scene.h"
 #include "platform/store.h"
 
 namespace pt::desktop {
@@ -166,6 +168,49 @@ TEST(ScreenshotShapesTest, EverySceneDrawsWholeAtFourThreeSixteenNineAndTwentyOn
       EXPECT_GT(ColourCount(p, 0, p.h), 300u) << "not blank";
     }
   }
+}
+
+// The home's panels as a child meets them, saved to be looked at: an item's unlock offer, the
+// video coins' reward panel over it, and a level-up.
+TEST(ScreenshotPanelsTest, TheHomePanelsShowTheItemThePriceAndThePresent) {
+  if (!HasDisplay()) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+  Runtime::Init(RuntimeOptions{});
+  Store::SetInt("Miaselected", 1);
+  Store::SetInt("privacy", 1);
+  Store::SetInt("firsttuto", 1);
+  DesktopApp app;
+  DesktopOptions d;
+  d.firstScene = "home";
+  d.frameSeconds = 1.0f / 60;
+  d.vsync = false;
+  ASSERT_TRUE(app.Open(d));
+  RewardedVideo::SetScripted(true);  // after the window's own video behaviour is set up
+  auto steps = [&](int n) {
+    for (int i = 0; i < n; ++i) app.Step();
+  };
+  auto call = [](const char* path, const char* type, const char* op, std::vector<Value> args = {}) {
+    GameObject* o = Runtime::scene().Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    for (const auto& c : o->components())
+      if (const ComponentType* t = ComponentRegistry::Of(*c); t && t->name == type) {
+        ASSERT_TRUE(ComponentRegistry::Call(*c, op, args)) << op;
+        return;
+      }
+    FAIL() << "no " << type << " on " << path;
+  };
+  steps(10);
+  call("Canvas/Shop/Dress", "UnlockTestItem", "Tap");
+  steps(5);
+  EXPECT_TRUE(app.WriteScreenshot(ShotsDir() + "/home-unlock.png"));
+  call("Canvas/UnlockPanel/Reward", "Button", "Click");
+  steps(5);
+  EXPECT_TRUE(app.WriteScreenshot(ShotsDir() + "/home-reward-over-unlock.png"));
+  call("Managers", "LevelManager", "CalculLevel", {Value::Int(200)});
+  steps(100);
+  EXPECT_TRUE(app.WriteScreenshot(ShotsDir() + "/home-level-up.png"));
+  app.Close();
+  RewardedVideo::SetScripted(false);
+  Runtime::Shutdown();
 }
 
 TEST(ScreenshotCommandLineTest, TheGameStartsFromTheCommandLineAndSavesItsLastFrame) {
