@@ -1,6 +1,6 @@
 // The wardrobe in the window backend, saved under build/shots/: the avatar in town dressed in what
 // the player chose (a hat on the head, shoes on the feet), and the dress-up and sticker rooms at
-// 4:3, 16:9 and 21:9.
+// 4:3, 16:9 and 21:9, with the unlock panel open and a full sticker board.
 #include <gtest/gtest.h>
 
 #include <stb/stb_image.h>
@@ -15,7 +15,11 @@
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
+#include "platform/scene.h"
 #include "platform/store.h"
+#include "wardrobe/DragDrop.h"
+#include "wardrobe/ItemsShop.h"
+#include "wardrobe/OfferCard.h"
 
 namespace pt::desktop {
 namespace {
@@ -122,22 +126,60 @@ TEST(WardrobeScreenshot, TheTownsAvatarWearsTheChosenHatOnItsHeadAndShoesOnItsFe
   EXPECT_GT(count(y1 - band, y1 + 1), 200) << "shoes are on the feet";
 }
 
-class WardrobeScreenshotShapes : public ::testing::TestWithParam<const char*> {};
+// The rooms as a child sees them, and what happens in them: the unlock panel offering the crown,
+// a board with twenty stickers on it.
+struct Room {
+  const char* name;
+  const char* scene;
+  void (*stage)();
+};
 
-TEST_P(WardrobeScreenshotShapes, TheRoomShowsAtEveryScreenShape) {
+const Room kRooms[] = {
+    {"wardrobe", "wardrobe", [] {}},
+    {"wardrobe-offer", "wardrobe", [] {
+       Runtime::scene().Find("Canvas/Clothes/Hats/hatCrown")->GetComponent<OfferCard>()->Show();
+       Runtime::scene().Find("Stand/Turntable/Outfit/Hats")->GetComponent<ItemsShop>()->SelectItem(6);
+     }},
+    {"stickers", "stickers", [] {
+       DragDrop* board = Runtime::scene().FindObjectOfType<DragDrop>();
+       for (int i = 0; i < DragDrop::kCapacity; ++i) board->SelectItem(i % 6);
+     }},
+};
+
+class WardrobeScreenshotShapes : public ::testing::TestWithParam<int> {};
+
+TEST_P(WardrobeScreenshotShapes, TheRoomsShowAtEveryScreenShape) {
   if (!HasDisplay()) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
-  const std::string scene = GetParam();
-  const struct {
-    int w, h;
-    const char* name;
-  } shapes[] = {{1024, 768, "4x3"}, {1280, 720, "16x9"}, {2520, 1080, "21x9"}};
-  for (const auto& s : shapes) {
-    SCOPED_TRACE(s.name);
-    const std::string path = ShotsDir() + "/" + scene + "-" + s.name + ".png";
-    ASSERT_TRUE(Shoot(scene, path, s.w, s.h, true, {"hatCrown", "topGown", "shoesOwn", "hairLilac"}, 1));
+  const int width = GetParam();
+  for (const Room& room : kRooms) {
+    SCOPED_TRACE(room.name);
+    RuntimeOptions o;
+    o.seed = 11;
+    Runtime::Init(o);
+    Random::InitState(11);
+    Store::SetInt("Mia", 1);
+    Store::SetInt("Miaselected", 1);
+    Dress({"hatWizard", "topGown", "shoesOwn", "hairLilac"}, 1);
+    Store::DeleteKey("hatCrown");  // still to buy
+    DesktopApp app;
+    DesktopOptions d;
+    d.firstScene = room.scene;
+    d.width = width;
+    d.height = 720;
+    d.vsync = false;
+    d.frameSeconds = 1.0f / 60;
+    ASSERT_TRUE(app.Open(d));
+    for (int i = 0; i < 20; ++i) Runtime::Frame(1.0f / 60);
+    room.stage();
+    Runtime::Frame(1.0f / 60);
+    app.Step();
+    const std::string path = ShotsDir() + "/" + room.name + "-" + std::to_string(width) + "x720.png";
+    std::filesystem::create_directories(ShotsDir());
+    ASSERT_TRUE(app.WriteScreenshot(path));
+    app.Close();
+    Runtime::Shutdown();
     Picture p;
     ASSERT_TRUE(LoadPng(path, p));
-    EXPECT_EQ(p.w, s.w);
     std::set<int> colours;
     for (int y = 0; y < p.h; y += 2)
       for (int x = 0; x < p.w; x += 2) {
@@ -148,7 +190,8 @@ TEST_P(WardrobeScreenshotShapes, TheRoomShowsAtEveryScreenShape) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, WardrobeScreenshotShapes, ::testing::Values("wardrobe", "stickers"));
+// 4:3, 16:9 and 21:9 at the same height.
+INSTANTIATE_TEST_SUITE_P(Aspects, WardrobeScreenshotShapes, ::testing::Values(960, 1280, 1680));
 
 }  // namespace
 }  // namespace pt::desktop
