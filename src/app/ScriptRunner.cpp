@@ -565,7 +565,7 @@ bool ScriptRunner::Tap(const Target& target, const std::string& targetText, std:
   }
   if (!target.object->activeInHierarchy()) return error = "button '" + targetText + "' is hidden", false;
   if (!button->IsInteractable()) return error = "button '" + targetText + "' is not interactable", false;
-  button->Click();
+  Runtime::Dispatch([button] { button->Click(); });
   return true;
 }
 
@@ -578,17 +578,25 @@ bool ScriptRunner::Call(const Target& target, const std::string& targetText, con
     values.push_back(std::move(v));
   }
   if (target.component) {
-    if (!ComponentRegistry::Call(*target.component, op, values))
+    bool called = false;
+    Runtime::Dispatch([&] { called = ComponentRegistry::Call(*target.component, op, values); });
+    if (!called)
       return error = "'" + targetText + "' cannot take " + op + " with " + std::to_string(values.size()) + " argument(s)", false;
     return true;
   }
   if (!target.object) return error = "'" + targetText + "' is a value, not an object", false;
   bool any = false;
-  for (const auto& c : target.object->components()) {
-    if (c->destroyed()) continue;
-    const ComponentType* type = ComponentRegistry::Of(*c);
-    if (type && type->Op(op)) any |= ComponentRegistry::Call(*c, op, values);
-  }
+  GameObject* object = target.object;
+  Runtime::Dispatch([&] {
+    // Index loop that stops once the object is gone: an operation may add components or load
+    // another scene.
+    for (size_t i = 0; i < object->components().size() && !object->destroyed(); ++i) {
+      Component* c = object->components()[i].get();
+      if (c->destroyed()) continue;
+      const ComponentType* type = ComponentRegistry::Of(*c);
+      if (type && type->Op(op)) any |= ComponentRegistry::Call(*c, op, values);
+    }
+  });
   if (!any) return error = "nothing on '" + targetText + "' offers " + op + " with these arguments", false;
   return true;
 }

@@ -316,6 +316,19 @@ void Runtime::Frame(float seconds) {
 Scene& Runtime::scene() { return EnsureScene(); }
 bool Runtime::inFrame() { return S().inFrame; }
 
+void Runtime::Dispatch(const std::function<void()>& event) {
+  RuntimeState& s = S();
+  if (s.inFrame) {
+    event();
+    return;
+  }
+  EnsureScene();
+  s.inFrame = true;
+  event();
+  s.inFrame = false;
+  if (s.pending) Swap(std::move(s.pending), s.pendingIndex);
+}
+
 void Runtime::Restart() {
   RuntimeState& s = S();
   Store::Save();

@@ -1,6 +1,7 @@
 #pragma once
 // The app's frame driver and the scene list. It owns the playing scene, swaps in loaded scenes
 // at the end of a frame, and restarts the app for tests and scripts.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,10 @@ class Runtime {
   static void Frame(float seconds);
   static Scene& scene();
   static bool inFrame();
+  // Runs an event from outside the frame loop (a script's tap or call) as the frame runs its
+  // callbacks: a scene load it asks for swaps in once it has returned, never under the object
+  // that asked.
+  static void Dispatch(const std::function<void()>& event);
   // As if the app were closed and opened again: store written out, scene dropped (its objects
   // told), background loads dropped, class-wide values and OnRestart systems reset, frame time
   // back to zero (a pinned clock stays), store reopened from disk. An in-memory store keeps its
