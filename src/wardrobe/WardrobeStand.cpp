@@ -1,5 +1,7 @@
 #include "wardrobe/WardrobeStand.h"
 
+#include <cmath>
+
 #include "platform/data.h"
 #include "platform/math.h"
 #include "platform/store.h"
@@ -15,6 +17,7 @@ PT_COMPONENT(WardrobeStand) {
   t.field("skinMarkers", &WardrobeStand::skinMarkers);
   t.op("SelectSkin", &WardrobeStand::SelectSkin);
   t.op("PreviewHair", &WardrobeStand::PreviewHair);
+  t.op("Spin", &WardrobeStand::Spin);
 }
 
 void WardrobeStand::Start() {
@@ -25,8 +28,20 @@ void WardrobeStand::Start() {
 }
 
 void WardrobeStand::Update() {
+  if (held_ > 0) {
+    held_ -= Time::deltaTime();
+    return;
+  }
   Transform& t = turntable ? turntable->transform() : transform();
   t.Rotate(Vector3(0, turnSpeed * Time::deltaTime(), 0));
+}
+
+void WardrobeStand::Spin(float pixels) {
+  if (!std::isfinite(pixels)) return;
+  Transform& t = turntable ? turntable->transform() : transform();
+  // The camera looks at the stand's front, so a drag to the right turns it to the right.
+  t.Rotate(Vector3(0, -pixels * kDegreesPerPixel, 0));
+  held_ = kHoldSeconds;
 }
 
 void WardrobeStand::SelectSkin(int i) {

@@ -1,7 +1,8 @@
 #pragma once
-// The dress-up stand: turns the avatar slowly so every side of an outfit shows, and passes the
-// skin and hair buttons on to every character standing on it (only the chosen one is shown, but
-// all of them wear the same tint and hair colour), with a marker on the chosen skin swatch.
+// The dress-up stand: turns the avatar slowly so every side of an outfit shows (a finger dragged
+// sideways over it turns it by hand; the slow turn waits while it does), and passes the skin and
+// hair buttons on to every character standing on it (only the chosen one is shown, but all of
+// them wear the same tint and hair colour), with a marker on the chosen skin swatch.
 #include <vector>
 
 #include "platform/scene.h"
@@ -22,10 +23,16 @@ class WardrobeStand : public Component {
 
   void SelectSkin(int i);
   void PreviewHair(int i);
+  // Turns by hand: `pixels` of sideways drag (SpinPad); holds the slow turn for a moment.
+  void Spin(float pixels);
+
+  static constexpr float kDegreesPerPixel = 0.5f;
+  static constexpr float kHoldSeconds = 1.5f;
 
  private:
   void ShowSkinMarker();
 
+  float held_ = 0;  // seconds left before the slow turn goes on
   std::vector<skin*> skins_;
   std::vector<changeMaterial*> hair_;
 };

@@ -2,6 +2,7 @@
 // on the real content where the scene matters.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "wardrobe/TouchControl.h"
 #include "wardrobe/Trach.h"
 #include "wardrobe/Vozad.h"
+#include "wardrobe/WardrobeStand.h"
 
 namespace pt {
 namespace {
@@ -168,6 +170,37 @@ TEST_F(RoomTest, AFixedLookIsTheOutfitWithItsShopsEmptiedAndItsPiecesShown) {
   EXPECT_TRUE(scene->Find("Contestant/Outfit/Shoes/shoesOwn")->activeSelf()) << "a shop left alone shows the player's pick";
   scene->Unload();
   Scene::SetCurrent(&Runtime::scene());
+}
+
+}  // namespace
+}  // namespace pt
+
+namespace pt {
+namespace {
+
+// The stand turns slowly by itself; a finger dragged across it turns it by hand, and the slow turn
+// waits a moment after.
+TEST_F(RoomTest, DraggingAcrossTheStandTurnsItAndHoldsTheSlowTurn) {
+  ASSERT_TRUE(SceneManager::LoadScene("wardrobe"));
+  Frames(2);
+  Transform& table = Find("Stand/Turntable")->transform();
+  auto yaw = [&table] { return table.eulerAngles().y; };
+  const float before = yaw();
+  Frames(30);
+  EXPECT_NEAR(std::fmod(yaw() - before + 360.0f, 360.0f), 12.0f, 0.5f) << "24 degrees a second";
+  Vector2 at;
+  ASSERT_TRUE(EventSystem::ScreenCenterOf(*Find("Canvas/SpinPad"), at));
+  EventSystem::PointerDown(at, 7);
+  EventSystem::PointerMove(at + Vector2(20, 0), 7);  // past the threshold: the drag begins
+  const float grabbed = yaw();
+  EventSystem::PointerMove(at + Vector2(60, 0), 7);
+  EventSystem::PointerUp(at + Vector2(60, 0), 7);
+  EXPECT_NEAR(std::fmod(grabbed - yaw() + 360.0f, 360.0f), 40 * WardrobeStand::kDegreesPerPixel, 0.5f);
+  const float dropped = yaw();
+  Frames(60);
+  EXPECT_NEAR(yaw(), dropped, 0.01f) << "held after the drag";
+  Frames(60);
+  EXPECT_GT(std::fmod(yaw() - dropped + 360.0f, 360.0f), 1.0f) << "and turning again";
 }
 
 }  // namespace
