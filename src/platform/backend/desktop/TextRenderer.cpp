@@ -307,7 +307,7 @@ float TextRenderer::FitSize(std::string_view utf8, float width, float height, fl
   };
   if (fits(size)) return size;
   // Whole pixels only (faces are opened per pixel size): the largest that fits, by halving.
-  int lo = static_cast<int>(kSmallestFit), hi = static_cast<int>(std::floor(size));
+  int lo = static_cast<int>(kSmallestFit), hi = static_cast<int>(std::floor(std::min(size, float(kMaxSize))));
   if (hi <= lo) return kSmallestFit;
   while (lo < hi) {
     const int mid = (lo + hi + 1) / 2;
