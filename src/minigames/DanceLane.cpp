@@ -50,7 +50,7 @@ void DanceLane::Prune() {
 void DanceLane::Refresh() {
   currentMovingObject = nullptr;
   for (const Inside& i : inside_)
-    if (!i.arrow->hit()) {
+    if (i.object && !i.arrow->hit()) {
       currentMovingObject = i.arrow;
       break;
     }

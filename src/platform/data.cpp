@@ -372,6 +372,8 @@ void Bindings::Invoke() const {
       continue;
     }
     bool any = false;
+    // A call may load another scene at once, which frees this one: the ref notices.
+    const ObjectRef alive = target->Ref();
     // Index loop: an operation may add components to its own object.
     for (size_t i = 0; i < target->components().size(); ++i) {
       Component* c = target->components()[i].get();
@@ -386,7 +388,7 @@ void Bindings::Invoke() const {
       }
       InvokeOn(*c, *op, b.args);
       any = true;
-      if (target->destroyed()) break;
+      if (!alive) break;
     }
     if (!any)
       Log::Trace("binding " + (b.component.empty() ? "" : b.component + ".") + b.operation + " has no receiver on " +

@@ -348,8 +348,10 @@ void Selectable::OnPointerUp(PointerEventData& e) {
 
 bool Button::Click() {
   if (!isActiveAndEnabled() || !IsInteractable()) return false;
+  // A binding may load another scene at once and free this button with it.
+  const ObjectRef self = gameObject().Ref();
   onClick.Invoke();
-  onClickHandlers.Fire();
+  if (self) onClickHandlers.Fire();
   return true;
 }
 
