@@ -87,6 +87,48 @@ BENCHMARK(BM_TownWindowFrame)
     ->MinTime(3.0)
     ->UseRealTime();
 
+// The frame that takes a photo of the town, as a player's snapshot button does: the photo is read
+// from that frame and written by a worker. Budget: at most one frame more than a plain frame
+// (BM_TownWindowFrame at the same size). The frames between photos are not timed; the worker
+// writes during them as it would in play.
+void BM_TownPhotoFrame(benchmark::State& state) {
+  if (!HasDisplay()) {
+    state.SkipWithError("no DISPLAY; run under xvfb-run");
+    return;
+  }
+  pt::Log::SetSink(nullptr);
+  pt::Runtime::Init(pt::RuntimeOptions{});
+  pt::Store::SetInt("Miaselected", 1);
+  pt::desktop::DesktopApp app;
+  pt::desktop::DesktopOptions o;
+  o.firstScene = "town";
+  o.vsync = false;
+  o.width = int(state.range(0));
+  o.height = int(state.range(1));
+  if (!app.Open(o)) {
+    state.SkipWithError("the town does not open in a window");
+    return;
+  }
+  AddCrowd();
+  pt::Time::setTargetFrameRate(-1);
+  for (int i = 0; i < 60; ++i) app.Step();
+  const std::string dir = "/tmp/pt-desktop-bench-photos";
+  int n = 0;
+  for (auto _ : state) {
+    app.SaveFramePng(dir + "/photo" + std::to_string(n++ % 4) + ".png");
+    app.Step();
+    state.PauseTiming();
+    for (int i = 0; i < 9; ++i) app.Step();
+    state.ResumeTiming();
+  }
+  app.FinishPhotos();
+  pt::Time::setTargetFrameRate(60);
+  app.Close();
+  pt::Runtime::Shutdown();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_TownPhotoFrame)->Args({1280, 720})->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
 struct Launch {
   double wallMs = 0;
   double firstFrameMs = -1;  // as the game reports it, from its start

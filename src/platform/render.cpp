@@ -14,7 +14,42 @@ namespace {
 constexpr int kMaxTextureSide = 8192;
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
+bool (*g_fetchHook)(RenderTexture&) = nullptr;
+void (*g_releaseHook)(const RenderTexture&) = nullptr;
 }  // namespace
+
+uint64_t RenderTexture::NextSerial() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
+RenderTexture::RenderTexture(const RenderTexture& other)
+    : width_(other.width_), height_(other.height_), pixels_(other.pixels()), version_(other.version_ + 1),
+      serial_(NextSerial()) {}
+
+RenderTexture& RenderTexture::operator=(const RenderTexture& other) {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  pixels_ = other.pixels();
+  fetchPending_ = false;
+  MarkChanged();
+  return *this;
+}
+
+RenderTexture::~RenderTexture() {
+  if (g_releaseHook) g_releaseHook(*this);
+}
+
+void RenderTexture::SetFetchHook(bool (*hook)(RenderTexture&)) { g_fetchHook = hook; }
+void RenderTexture::SetReleaseHook(void (*hook)(const RenderTexture&)) { g_releaseHook = hook; }
+
+void RenderTexture::Fetch() const {
+  if (!fetchPending_) return;
+  fetchPending_ = false;  // before the hook, which reads into pixels()
+  if (!g_fetchHook || !g_fetchHook(const_cast<RenderTexture&>(*this)))
+    Log::Trace("RenderTexture: its drawn pixels cannot be read back; it keeps the ones it had");
+}
 
 void RenderTexture::Resize(int width, int height) {
   if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide) {
@@ -24,18 +59,21 @@ void RenderTexture::Resize(int width, int height) {
   }
   width_ = width;
   height_ = height;
+  fetchPending_ = false;
   pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
   MarkChanged();
 }
 
 Color RenderTexture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+  Fetch();
   const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void RenderTexture::SetPixel(int x, int y, const Color& c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  Fetch();
   uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);

@@ -22,25 +22,57 @@ enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad, Do
 // Pixels made at run time: a camera's target, a captured frame. RGBA8, rows from the top.
 class RenderTexture {
  public:
-  RenderTexture() = default;
-  RenderTexture(int width, int height) { Resize(width, height); }
+  RenderTexture() : serial_(NextSerial()) {}
+  RenderTexture(int width, int height) : RenderTexture() { Resize(width, height); }
+  // A copy is another texture: its own serial, the pixels as they are now.
+  RenderTexture(const RenderTexture& other);
+  RenderTexture& operator=(const RenderTexture& other);
+  ~RenderTexture();
 
   int width() const { return width_; }
   int height() const { return height_; }
   // Clears to transparent black. Sizes below 1 (or absurdly large) are an error and leave 0 x 0.
   void Resize(int width, int height);
-  std::vector<uint8_t>& pixels() { return pixels_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // The pixels here; after MarkDrawnElsewhere() they are fetched on first use.
+  std::vector<uint8_t>& pixels() {
+    Fetch();
+    return pixels_;
+  }
+  const std::vector<uint8_t>& pixels() const {
+    Fetch();
+    return pixels_;
+  }
   Color GetPixel(int x, int y) const;  // clear outside the texture
   void SetPixel(int x, int y, const Color& c);
   // Whoever writes the pixels bumps this so a drawing backend knows to upload them again.
   void MarkChanged() { ++version_; }
   uint32_t version() const { return version_; }
+  // A drawing backend drew into its own copy (a camera into a GPU target): the version moves on,
+  // and the pixels here are read back only when something asks for them, once. A picture that is
+  // only shown never leaves the GPU.
+  void MarkDrawnElsewhere() {
+    ++version_;
+    fetchPending_ = true;
+  }
+  bool fetchPending() const { return fetchPending_; }
+  // Unique to this texture for the life of the process; backends key their copies by it, since
+  // an address can be reused once a texture dies.
+  uint64_t serial() const { return serial_; }
+  // The backend's read-back: fills texture.pixels() (already sized) from its copy; false when it
+  // has none, and the pixels stay as they were.
+  static void SetFetchHook(bool (*hook)(RenderTexture& texture));
+  // Told when a texture dies, so the backend can free its copy.
+  static void SetReleaseHook(void (*hook)(const RenderTexture& texture));
 
  private:
+  static uint64_t NextSerial();
+  void Fetch() const;
+
   int width_ = 0, height_ = 0;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
   uint32_t version_ = 0;
+  mutable bool fetchPending_ = false;
+  uint64_t serial_ = 0;
 };
 
 class MeshRenderer : public Component {

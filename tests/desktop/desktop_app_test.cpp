@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -467,6 +468,65 @@ TEST_F(DesktopAppTest, CamerasRenderIntoTexturesAndFramesAreCapturedAsDrawn) {
   ScreenCapture::CaptureFrame(midFrame);  // outside the frame: drawn on demand
   ASSERT_EQ(midFrame.width(), kW);
   EXPECT_GT(midFrame.GetPixel(kW / 2, kH / 2).r, 0.6f);
+}
+
+// A photo shown in a frame never comes back to the CPU; asking for its pixels reads it once.
+// A photo saved to disk is read from the next drawn frame and written by the worker.
+TEST_F(DesktopAppTest, APhotoInItsFrameStaysOnTheGpuAndASavedOneIsWrittenOffTheLoop) {
+  GameObject* main = Runtime::scene().CreateObject("Main Camera");
+  main->setTag("MainCamera");
+  main->AddComponent<Camera>()->clearColor = Color(0.55f, 0.80f, 1.0f);
+  GameObject* subject = Runtime::scene().CreateObject("Subject");
+  subject->transform().setPosition({40, 0, 5});  // out of the main camera's view
+  subject->AddComponent<MeshRenderer>()->SetColor(Color(1.0f, 0.2f, 0.2f));
+  RenderTexture photo(64, 48);
+  GameObject* eye = Runtime::scene().CreateObject("Photo Camera");
+  eye->transform().setPosition({40, 0, 3});
+  auto* cam = eye->AddComponent<Camera>();
+  cam->targetTexture = &photo;
+  cam->setEnabled(false);
+  GameObject* frame = Runtime::scene().CreateObject("Frame");  // the photo on a quad facing the camera
+  frame->transform().setPosition({0, 0, 4});
+  frame->transform().setLocalScale({3, 2, 1});
+  auto* shown = frame->AddComponent<MeshRenderer>();
+  shown->mesh = PrimitiveMesh::Quad;
+  shown->castShadows = false;
+  shown->SetMainTexture(&photo);
+
+  cam->Render();
+  EXPECT_TRUE(photo.fetchPending()) << "drawn on the GPU, not read back";
+  Steps(3);
+  EXPECT_TRUE(photo.fetchPending()) << "shown for three frames, still not read back";
+  std::vector<uint8_t> screen;
+  int w = 0, h = 0;
+  ASSERT_TRUE(app.ReadFrame(screen, w, h));
+  const uint8_t* mid = &screen[(size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4];
+  EXPECT_GT(mid[0], 150);
+  EXPECT_LT(mid[1], 120) << "the frame shows the red subject from the GPU copy";
+  EXPECT_GT(photo.GetPixel(32, 24).r, 0.6f) << "asked for: read back";
+  EXPECT_FALSE(photo.fetchPending());
+
+  const std::string dir = ::testing::TempDir() + "pt-photos";
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(app.SaveFramePng(dir + "/shot.png"));
+  ASSERT_TRUE(app.SaveTexturePng(photo, dir + "/photo.png"));
+  EXPECT_FALSE(app.SaveTexturePng(RenderTexture{}, dir + "/empty.png")) << "nothing to save";
+  Steps(1);
+  app.FinishPhotos();
+  ASSERT_TRUE(std::filesystem::exists(dir + "/shot.png"));
+  ASSERT_TRUE(std::filesystem::exists(dir + "/photo.png"));
+  EXPECT_GT(std::filesystem::file_size(dir + "/shot.png"), 1000u);
+  // A photo asked for just before closing is still written, and a picture only the GPU held
+  // comes home before the context goes.
+  ASSERT_TRUE(app.SaveFramePng(dir + "/last.png"));
+  photo.Resize(64, 48);
+  cam->Render();
+  ASSERT_TRUE(photo.fetchPending());
+  app.Close();
+  EXPECT_TRUE(std::filesystem::exists(dir + "/last.png"));
+  EXPECT_FALSE(photo.fetchPending());
+  EXPECT_GT(photo.GetPixel(32, 24).r, 0.6f);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(DesktopAppTest, TheDeepestScreenCameraFillsTheScreen) {

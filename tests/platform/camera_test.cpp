@@ -114,5 +114,42 @@ TEST_F(CameraTest, RenderingGoesThroughTheBackendHookElseLeavesTheTexture) {
   camera->targetTexture = nullptr;
 }
 
+// What a backend drew elsewhere is read back only when the pixels are asked for, and once; a
+// resize or a copy starts afresh, and a copy is a texture of its own.
+TEST_F(CameraTest, DrawnPixelsAreFetchedOnFirstUseOnlyAndCopiesAreTheirOwn) {
+  static int fetches = 0;
+  fetches = 0;
+  RenderTexture::SetFetchHook([](RenderTexture& t) {
+    ++fetches;
+    t.pixels()[0] = 200;  // reading inside the hook must not fetch again
+    return true;
+  });
+  RenderTexture photo(2, 2);
+  const uint32_t before = photo.version();
+  photo.MarkDrawnElsewhere();
+  EXPECT_NE(photo.version(), before) << "a backend showing it knows it changed";
+  EXPECT_EQ(fetches, 0) << "nothing asked yet";
+  EXPECT_EQ(photo.pixels()[0], 200);
+  EXPECT_NEAR(photo.GetPixel(0, 0).r, 200 / 255.0f, 1e-3f);
+  EXPECT_EQ(fetches, 1);
+
+  photo.MarkDrawnElsewhere();
+  const RenderTexture copy = photo;  // copying reads the picture, once
+  EXPECT_EQ(fetches, 2);
+  EXPECT_NE(copy.serial(), photo.serial());
+  EXPECT_FALSE(copy.fetchPending());
+  photo.MarkDrawnElsewhere();
+  photo.Resize(3, 3);  // a new size is a cleared picture: the drawn one is gone
+  EXPECT_EQ(photo.GetPixel(0, 0), Color::clear());
+  EXPECT_EQ(fetches, 2);
+
+  RenderTexture::SetFetchHook([](RenderTexture&) { return false; });  // the backend has no copy
+  RenderTexture kept(1, 1);
+  kept.SetPixel(0, 0, Color(0, 0, 1, 1));
+  kept.MarkDrawnElsewhere();
+  EXPECT_EQ(kept.GetPixel(0, 0), Color(0, 0, 1, 1)) << "it keeps the pixels it had";
+  RenderTexture::SetFetchHook(nullptr);
+}
+
 }  // namespace
 }  // namespace pt

@@ -10,6 +10,7 @@
 #include "platform/backend/desktop/DesktopInput.h"
 #include "platform/backend/desktop/DevOverlay.h"
 #include "platform/backend/desktop/GlRenderer.h"
+#include "platform/backend/desktop/PngWorker.h"
 #include "platform/backend/desktop/SceneRenderer.h"
 #include "platform/backend/desktop/ScreenshotWriter.h"
 #include "platform/backend/desktop/TextRenderer.h"
@@ -59,6 +60,8 @@ struct DesktopApp::Impl {
   DesktopInput input;
   VideoPanel video;
   DevOverlay overlay;
+  PngWorker photos;
+  std::vector<std::string> framePhotos;  // taken from the next drawn frame, before the panels
 
   bool open = false;
   bool focusLost = false, minimised = false, paused = false;
@@ -198,6 +201,7 @@ struct DesktopApp::Impl {
       Runtime::scene().BroadcastPostRender();
       inPostRender = false;
     }
+    if (postRender) TakeFramePhotos();
     if (!panels) return;
     const float now = float(Seconds(Clock::now() - opened));
     ui.Begin(width, height);
@@ -222,6 +226,26 @@ struct DesktopApp::Impl {
 
   static void CameraHook(Camera& camera) {
     if (g_current) g_current->d_->scene.RenderToTexture(camera);
+  }
+
+  // The frame just drawn, read back once for all the photos asked of it; the worker encodes.
+  void TakeFramePhotos() {
+    if (framePhotos.empty()) return;
+    std::vector<uint8_t> rgba;
+    if (!renderer.ReadPixels(width, height, rgba)) {
+      Log::Error("DesktopApp: the frame could not be read back; " + std::to_string(framePhotos.size()) +
+                 " photo(s) not saved");
+      framePhotos.clear();
+      return;
+    }
+    for (size_t i = 0; i + 1 < framePhotos.size(); ++i) photos.Write(framePhotos[i], width, height, rgba);
+    photos.Write(framePhotos.back(), width, height, std::move(rgba));
+    framePhotos.clear();
+  }
+
+  static bool FetchHook(RenderTexture& texture) { return g_current && g_current->d_->scene.Fetch(texture); }
+  static void ReleaseHook(const RenderTexture& texture) {
+    if (g_current) g_current->d_->scene.Release(texture);
   }
 
   static void CaptureHook(RenderTexture& into) {
@@ -295,6 +319,8 @@ bool DesktopApp::Open(const DesktopOptions& options) {
 
   g_current = this;
   Camera::SetRenderHook(&Impl::CameraHook);
+  RenderTexture::SetFetchHook(&Impl::FetchHook);
+  RenderTexture::SetReleaseHook(&Impl::ReleaseHook);
   ScreenCapture::SetCaptureHook(&Impl::CaptureHook);
   Device::SetScripted(false);
   RewardedVideo::UseDesktopBehaviour();
@@ -345,6 +371,7 @@ bool DesktopApp::Step() {
                  std::to_string(int(d.firstFrameMs)) + " ms after start");
     }
   }
+  d.photos.Poll();
   ++d.frames;
   if (d.paused) {
     // Nothing moves while paused; look at the window now and then, and spare the battery.
@@ -377,13 +404,42 @@ bool DesktopApp::WriteScreenshot(const std::string& path) {
   return true;
 }
 
+bool DesktopApp::SaveFramePng(const std::string& path) {
+  if (!d_->open || path.empty()) {
+    Log::Error("DesktopApp: no frame to save as '" + path + "'");
+    return false;
+  }
+  d_->framePhotos.push_back(path);
+  return true;
+}
+
+bool DesktopApp::SaveTexturePng(const RenderTexture& texture, const std::string& path) {
+  if (!d_->open) return false;
+  return d_->photos.Write(path, texture.width(), texture.height(), texture.pixels());
+}
+
+void DesktopApp::FinishPhotos() {
+  Impl& d = *d_;
+  if (d.open && !d.framePhotos.empty()) {
+    // No frame was drawn since they were asked: draw the state as it is now for them.
+    d.SyncSizes();
+    d.Draw(false, false);
+    d.TakeFramePhotos();
+  }
+  d.photos.Finish();
+}
+
 void DesktopApp::Close() {
   Impl& d = *d_;
   if (!d.open) return;
+  FinishPhotos();  // photos asked for are written before the window goes
+  d.scene.FetchAll();  // and pictures only the GPU holds come home
   d.open = false;
   Store::Save();  // quitting writes everything out, as losing focus does
   if (g_current == this) {
     Camera::SetRenderHook(nullptr);
+    RenderTexture::SetFetchHook(nullptr);
+    RenderTexture::SetReleaseHook(nullptr);
     ScreenCapture::SetCaptureHook(nullptr);
     g_current = nullptr;
   }

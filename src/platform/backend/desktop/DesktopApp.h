@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace pt {
+class RenderTexture;
+}
+
 namespace pt::desktop {
 
 class Audio;
@@ -52,6 +56,13 @@ class DesktopApp {
   // Draws the current state now and reads it back (top-down RGBA rows, drawable pixels).
   bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
   bool WriteScreenshot(const std::string& path);
+  // A photo to disk without a stall: the frame (or the texture) is read back once, now, and
+  // encoded and written on a worker thread; a trace line says when it is written. False with an
+  // error line when there is nothing to save.
+  bool SaveFramePng(const std::string& path);
+  bool SaveTexturePng(const RenderTexture& texture, const std::string& path);
+  // Waits for the photos still being written (Close does too).
+  void FinishPhotos();
 
   Window& window();
   DevOverlay& overlay();

@@ -65,10 +65,10 @@ void SceneRenderer::Submit() {
     if (m.color.a <= 0.0f) continue;
     Texture texture;
     if (const RenderTexture* rt = r->runtimeTexture()) {
-      // A camera drawing into that texture this frame is fresher than its read-back pixels.
-      auto it = targets_.find(rt);
-      if (it != targets_.end() && it->second.gl.valid() && it->second.usedFrame == frame_) {
-        texture = it->second.gl.color;
+      // What a camera drew is shown from the GPU; pixels the game wrote itself are uploaded.
+      if (const Texture* gpu = GpuCopy(*rt)) {
+        texture = *gpu;
+        targets_[rt].usedFrame = frame_;  // shown: kept
       } else if (const Texture* t = textures_.ForRenderTexture(rt)) {
         texture = *t;
       }
@@ -126,6 +126,30 @@ void SceneRenderer::MakeBlob() {
   blob_ = TextureCache::Upload(kSide, kSide, px.data());
 }
 
+const Texture* SceneRenderer::GpuCopy(const RenderTexture& texture) const {
+  const auto it = targets_.find(&texture);
+  if (it == targets_.end()) return nullptr;
+  const Target& t = it->second;
+  if (!t.gl.valid() || t.serial != texture.serial() || t.version != texture.version()) return nullptr;
+  return &t.gl.color;
+}
+
+void SceneRenderer::Drew(Target& target, RenderTexture& texture) {
+  texture.MarkDrawnElsewhere();
+  target.serial = texture.serial();
+  target.version = texture.version();
+}
+
+bool SceneRenderer::Fetch(RenderTexture& texture) {
+  const auto it = targets_.find(&texture);
+  if (it == targets_.end()) return false;
+  Target& t = it->second;
+  if (!t.gl.valid() || t.serial != texture.serial() || t.gl.color.width != texture.width() ||
+      t.gl.color.height != texture.height())
+    return false;
+  return renderer_.ReadPixels(t.gl, texture.pixels());
+}
+
 SceneRenderer::Target* SceneRenderer::TargetFor(const RenderTexture& texture) {
   if (texture.width() <= 0 || texture.height() <= 0) return nullptr;
   Target& t = targets_[&texture];
@@ -139,10 +163,23 @@ SceneRenderer::Target* SceneRenderer::TargetFor(const RenderTexture& texture) {
   return &t;
 }
 
+void SceneRenderer::FetchAll() {
+  for (auto& [texture, target] : targets_)
+    if (texture->fetchPending()) (void)texture->pixels();  // through the fetch hook, into Fetch()
+}
+
+void SceneRenderer::Release(const RenderTexture& texture) {
+  const auto it = targets_.find(&texture);
+  if (it == targets_.end()) return;
+  renderer_.DestroyRenderTarget(it->second.gl);
+  targets_.erase(it);
+}
+
 void SceneRenderer::DropStaleTargets() {
-  // Targets are keyed by the game's RenderTexture, which may die unseen; unused ones go.
+  // Every key is a live texture (dying ones are released). A copy unused for a while goes, unless
+  // it holds the only copy of the texture's picture.
   for (auto it = targets_.begin(); it != targets_.end();) {
-    if (frame_ - it->second.usedFrame > kStaleFrames) {
+    if (frame_ - it->second.usedFrame > kStaleFrames && !it->first->fetchPending()) {
       renderer_.DestroyRenderTarget(it->second.gl);
       it = targets_.erase(it);
     } else {
@@ -175,6 +212,7 @@ void SceneRenderer::DrawScreen(int width, int height) {
       renderer_.SetLighting(LightingOf(Light::main(), c));
       renderer_.SetCamera(ViewOf(*c, float(t->gl.color.width) / float(t->gl.color.height)));
       renderer_.Render(t->gl);
+      Drew(*t, *c->targetTexture);
     }
   }
   Submit();
@@ -201,8 +239,7 @@ bool SceneRenderer::RenderToTexture(Camera& camera) {
   renderer_.SetLighting(LightingOf(Light::main(), &camera));
   renderer_.SetCamera(ViewOf(camera, float(texture->width()) / float(texture->height())));
   renderer_.Render(t->gl);
-  if (!renderer_.ReadPixels(t->gl, texture->pixels())) return false;
-  texture->MarkChanged();
+  Drew(*t, *texture);
   return true;
 }
 

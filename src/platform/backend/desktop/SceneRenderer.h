@@ -1,7 +1,8 @@
 #pragma once
 // Draws the playing scene: every shown MeshRenderer at its world matrix, seen by a camera, lit
-// by the scene's light. Also what Camera::Render() does on the desktop (one camera into its
-// RenderTexture, read back so the game holds the pixels).
+// by the scene's light. Also what Camera::Render() does on the desktop: one camera into its
+// RenderTexture's GPU target. The picture stays there for whatever shows it; the pixels are read
+// back only when the game asks for them (RenderTexture's fetch hook: Fetch()).
 #include <cstdint>
 #include <unordered_map>
 
@@ -22,8 +23,16 @@ class SceneRenderer {
   // The frame's 3D part into the window's framebuffer: enabled cameras with a target texture
   // first (into their GL targets), then the screen camera. Without any camera only the sky shows.
   void DrawScreen(int width, int height);
-  // Camera::Render(): the camera once into its target texture, pixels read back.
+  // Camera::Render(): the camera once into its target texture, on the GPU.
   bool RenderToTexture(Camera& camera);
+  // Reads a texture's GPU copy into its pixels; false when there is no current one.
+  bool Fetch(RenderTexture& texture);
+  // The GPU copy of `texture` when it holds the texture's latest picture, else null.
+  const Texture* GpuCopy(const RenderTexture& texture) const;
+  // Before the context goes: every picture only the GPU holds is read back into its texture.
+  void FetchAll();
+  // The texture dies: its GPU copy goes.
+  void Release(const RenderTexture& texture);
   void Shutdown();  // frees the GL targets; needs the context
   // Soft blobs under what stands on the ground (on by default).
   void SetContactShadows(bool on) { contactShadows_ = on; }
@@ -39,7 +48,10 @@ class SceneRenderer {
   struct Target {
     RenderTarget gl;
     uint32_t usedFrame = 0;
+    uint64_t serial = 0;   // of the texture it was made for (an address can be reused)
+    uint32_t version = 0;  // the texture's version its picture is
   };
+  void Drew(Target& target, RenderTexture& texture);
   void Submit();
   void SubmitContactShadow(pt::PrimitiveMesh mesh, const Matrix4& world);
   Target* TargetFor(const RenderTexture& texture);
