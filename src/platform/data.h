@@ -94,9 +94,11 @@ class Template {
     int component = -1;
   };
   const std::unordered_map<std::string, Id>& ids() const { return ids_; }
+  size_t objectCount() const { return objectCount_; }  // the objects one placement makes
 
  private:
   friend class SceneLoader;
+  size_t objectCount_ = 0;
   std::string path_;
   std::unique_ptr<Scene> holder_;
   GameObject* root_ = nullptr;

@@ -218,6 +218,12 @@ const Template* Resources::LoadTemplate(std::string_view path, std::string& erro
     error = "missing template file '" + std::string(path) + "'";
     return nullptr;
   }
+  // Templates placing templates: each level is a few frames of the loader's stack.
+  constexpr size_t kMaxTemplateNesting = 32;
+  if (c.templatesLoading.size() >= kMaxTemplateNesting) {
+    error = std::string(path) + ": templates nested more than " + std::to_string(kMaxTemplateNesting) + " deep";
+    return nullptr;
+  }
   if (!c.templatesLoading.insert(key).second) {
     error = std::string(path) + ": the template contains itself";
     return nullptr;

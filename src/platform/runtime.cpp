@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "platform/data.h"
@@ -85,9 +86,9 @@ const std::vector<ListEntry>& List() {
   s.listDir = Resources::ContentDir();
   s.list.clear();
   const std::string file = Resources::ResolvePath("scenes/index.json");
-  std::string text;
-  if (!detail::ReadText(file, text)) {
-    Log::Error("scenes/index.json: cannot read the scene list");
+  std::string text, why;
+  if (!detail::ReadText(file, text, &why)) {
+    Log::Error("scenes/index.json: cannot read the scene list: " + why);
     return s.list;
   }
   const auto doc = nlohmann::json::parse(text, nullptr, false, true);
@@ -107,6 +108,15 @@ const std::vector<ListEntry>& List() {
     ListEntry entry;
     entry.name = e["name"].get<std::string>();
     entry.file = e.contains("file") ? e["file"].get<std::string>() : "scenes/" + entry.name + ".json";
+    // Scenes come from the content folder: no absolute paths and no ".." out of it.
+    const std::filesystem::path file(entry.file);
+    bool inside = !entry.file.empty() && file.is_relative() && !file.has_root_name();
+    for (const auto& part : file.lexically_normal()) inside = inside && part != "..";
+    if (!inside) {
+      Log::Error(at + "the file '" + entry.file + "' is outside the content folder");
+      s.list.clear();
+      return s.list;
+    }
     for (const ListEntry& other : s.list)
       if (other.name == entry.name) {
         Log::Error(at + "the name '" + entry.name + "' is listed twice");

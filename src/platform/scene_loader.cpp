@@ -23,6 +23,22 @@ struct SceneLoader::Parsed {
 
 namespace {
 
+// Limits on what one file may build: far beyond any real scene (the town is a few hundred objects
+// a handful deep), small enough that a broken or hostile file fails at once instead of eating the
+// memory or the stack.
+constexpr size_t kMaxObjects = 100'000;   // objects in one scene or template, placements expanded
+constexpr size_t kMaxDepth = 1'000;       // parent links from an object up to its root
+
+// A JSON number as a float; doubles beyond the float range (1e39) do not fit, and converting them
+// would be undefined behaviour.
+bool AsFloat(const Json& v, float& out) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
 std::string Describe(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null: return "null";
@@ -133,6 +149,7 @@ class Builder {
     return true;
   }
   bool CheckKeys(const Json& obj, const std::string& path, std::initializer_list<const char*> allowed);
+  bool CheckDepth();
   bool AddId(const std::string& id, Target t, const std::string& path);
   bool CreateEntry(size_t i, const Json& e);
   bool AddComponents(const Json& list, GameObject* object, const std::string& path);
@@ -164,6 +181,23 @@ bool Builder::CheckKeys(const Json& obj, const std::string& path, std::initializ
   return true;
 }
 
+// Every object's depth, roots first, without recursion: links made child-before-parent can still
+// add up to a chain past the limit that no single walk saw.
+bool Builder::CheckDepth() {
+  std::vector<std::pair<const Transform*, size_t>> stack;
+  for (const auto& o : scene_.objects())
+    if (!o->transform().parent()) stack.emplace_back(&o->transform(), 0);
+  while (!stack.empty()) {
+    const auto [t, depth] = stack.back();
+    stack.pop_back();
+    if (depth > kMaxDepth)
+      return Fail("$.objects", "'" + t->gameObject().name() + "' is more than " + std::to_string(kMaxDepth) +
+                                   " levels deep");
+    for (size_t i = 0; i < t->childCount(); ++i) stack.emplace_back(t->GetChild(i), depth + 1);
+  }
+  return true;
+}
+
 bool Builder::AddId(const std::string& id, Target t, const std::string& path) {
   if (!ids_.emplace(id, t).second) return Fail(path, "duplicate id '" + id + "'");
   return true;
@@ -181,7 +215,9 @@ bool Builder::Run(const Json& doc, bool isTemplate) {
   for (size_t i = 0; i < objects.size(); ++i)
     if (!CreateEntry(i, objects[i])) return false;
 
-  // Parents, in file order; a link that would close a loop is refused.
+  // Parents, in file order; a link that would close a loop is refused. The walk up from the new
+  // parent stops past the depth limit, so a long chain costs a bounded walk per link, not one
+  // as long as the chain.
   size_t rootCount = 0;
   for (const Entry& e : entries_) {
     const Json& j = *e.json;
@@ -196,10 +232,15 @@ bool Builder::Run(const Json& doc, bool isTemplate) {
     auto it = ids_.find(id);
     if (it == ids_.end()) return Fail(path, "no object with id '" + id + "'");
     GameObject* parent = it->second.object;
-    if (parent->transform().IsChildOf(&e.object->transform()))
-      return Fail(path, "parent '" + id + "' makes a parent cycle");
+    size_t above = 0;
+    for (const Transform* t = &parent->transform(); t; t = t->parent()) {
+      if (t == &e.object->transform()) return Fail(path, "parent '" + id + "' makes a parent cycle");
+      if (++above > kMaxDepth)
+        return Fail(path, "parent '" + id + "' is more than " + std::to_string(kMaxDepth) + " levels deep");
+    }
     e.object->transform().SetParent(&parent->transform(), false);
   }
+  if (!CheckDepth()) return false;
   if (isTemplate && rootCount != 1)
     return Fail("$.objects", "a template has exactly one root object (parent null), found " + std::to_string(rootCount));
 
@@ -237,6 +278,9 @@ bool Builder::CreateEntry(size_t i, const Json& e) {
     std::string why;
     entry.tpl = Resources::LoadTemplate(j.get<std::string>(), why);
     if (!entry.tpl) return Fail(Key(path, "template"), why);
+    if (scene_.objects().size() + entry.tpl->objectCount() > kMaxObjects)
+      return Fail(Key(path, "template"), "placing '" + j.get<std::string>() + "' makes more than " +
+                                             std::to_string(kMaxObjects) + " objects");
     entry.object = scene_.Instantiate(*entry.tpl->root());
     if (!id.empty()) {
       for (const auto& [inner, where] : entry.tpl->ids()) {
@@ -248,6 +292,8 @@ bool Builder::CreateEntry(size_t i, const Json& e) {
     }
   } else {
     if (e.contains("overrides")) return Fail(Key(path, "overrides"), "overrides need a \"template\"");
+    if (scene_.objects().size() >= kMaxObjects)
+      return Fail(path, "more than " + std::to_string(kMaxObjects) + " objects");
     entry.object = scene_.CreateObject(id.empty() ? "GameObject" : id);
   }
   if (!id.empty() && !AddId(id, {entry.object, nullptr}, Key(path, "id"))) return false;
@@ -380,7 +426,7 @@ bool Builder::ReadFloats(const Json& v, size_t n, float* out, const std::string&
   if (!v.is_array() || v.size() != n) return Expect(v, path, what);
   for (size_t i = 0; i < n; ++i) {
     if (!v[i].is_number()) return Expect(v[i], Index(path, i), "a number");
-    out[i] = v[i].get<float>();
+    if (!AsFloat(v[i], out[i])) return Expect(v[i], Index(path, i), "a number within float range");
   }
   return true;
 }
@@ -420,7 +466,9 @@ bool Builder::ToValue(const Json& v, Value& out, const std::string& path) {
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return Expect(v, path, "an int");
     out = Value::Int(static_cast<int>(n));
   } else if (v.is_number_float()) {
-    out = Value::Float(v.get<float>());
+    float f;
+    if (!AsFloat(v, f)) return Expect(v, path, "a number within float range");
+    out = Value::Float(f);
   } else if (v.is_string()) {
     out = Value::Text(v.get<std::string>());
   } else {
@@ -524,7 +572,7 @@ bool Builder::ApplyValue(const Json& v, const FieldType& type, void* slot, const
     }
     case FieldKind::Float:
       if (!v.is_number()) return Expect(v, path, "float");
-      *static_cast<float*>(slot) = v.get<float>();
+      if (!AsFloat(v, *static_cast<float*>(slot))) return Expect(v, path, "a float within range");
       return true;
     case FieldKind::Text:
       if (!v.is_string()) return Expect(v, path, "text");
@@ -682,34 +730,60 @@ bool Builder::ApplyValue(const Json& v, const FieldType& type, void* slot, const
   return Fail(path, "field kind not handled");
 }
 
+// Line and column of a byte offset, both from 1.
+std::string Where(std::string_view text, size_t offset) {
+  size_t line = 1, column = 1;
+  const size_t end = std::min(offset, text.size());
+  for (size_t i = 0; i + 1 < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// nlohmann's messages start "[json.exception.kind.N] "; the rest is the reason.
+std::string Reason(const std::string& what) {
+  const size_t bracket = what.find("] ");
+  std::string out = bracket == std::string::npos ? what : what.substr(bracket + 2);
+  const size_t colon = out.find(": ", out.find("parse error"));
+  if (out.starts_with("parse error") && colon != std::string::npos) out = out.substr(colon + 2);
+  return out;
+}
+
+// Every failure of the parser becomes one error line: a syntax error, and also a number beyond a
+// double (1e309), which nlohmann reports as out_of_range and which would otherwise escape and end
+// the game, on the background-load thread too.
 bool ParseText(std::string_view text, const std::string& file, Json& out, std::string& error) {
   try {
     out = Json::parse(text.begin(), text.end(), nullptr, true, true);
     return true;
   } catch (const Json::parse_error& e) {
-    // Report the line, which nlohmann gives as a byte offset.
-    size_t line = 1, column = 1;
-    const size_t end = std::min(static_cast<size_t>(e.byte), text.size());
-    for (size_t i = 0; i + 1 < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
+    error = file + ": " + Where(text, static_cast<size_t>(e.byte)) + ": invalid JSON: " + Reason(e.what());
+  } catch (const Json::exception& e) {
+    // No offset comes with these; the message quotes the token, which finds the line.
+    std::string where;
+    const std::string what = e.what();
+    const size_t open = what.find('\''), close = what.rfind('\'');
+    if (open != std::string::npos && close > open + 1) {
+      const size_t at = text.find(std::string_view(what).substr(open + 1, close - open - 1));
+      if (at != std::string_view::npos) where = Where(text, at + 1) + ": ";
     }
-    std::string what = e.what();
-    const size_t colon = what.find(": ", what.find("parse error"));
-    if (colon != std::string::npos) what = what.substr(colon + 2);
-    error = file + ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": invalid JSON: " + what;
-    return false;
+    error = file + ": " + where + "invalid JSON: " + Reason(what);
+  } catch (const std::exception& e) {
+    error = file + ": invalid JSON: " + e.what();
   }
+  out = Json();
+  return false;
 }
 
 bool ParseFile(const std::string& file, Json& out, std::string& error) {
-  std::string text;
-  if (!detail::ReadText(FileOnDisk(file), text)) {
-    error = file + ": cannot read the file";
+  std::string text, why;
+  if (!detail::ReadText(FileOnDisk(file), text, &why)) {
+    error = file + ": cannot read the file: " + why;
     return false;
   }
   return ParseText(text, file, out, error);
@@ -774,6 +848,7 @@ std::unique_ptr<Template> SceneLoader::LoadTemplate(const std::string& file, std
   Builder b(file, *tpl->holder_);
   if (!RunBuilder(b, doc, true, file, error)) return nullptr;
   tpl->root_ = b.root();
+  tpl->objectCount_ = tpl->holder_->objects().size();
   for (const auto& [id, target] : b.ids()) {
     Template::Id where;
     for (const Transform* t = &target.object->transform(); t != &tpl->root_->transform(); t = t->parent())

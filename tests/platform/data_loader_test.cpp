@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "platform/data.h"
 #include "platform/log.h"
 
@@ -18,11 +21,15 @@ class LdTarget : public Component {
   void Awake() override { ++awakes; }
   void Count(int n) { calls.push_back("Count " + std::to_string(n)); }
   void Say(std::string s) { calls.push_back("Say " + s); }
+  void Add() { calls.push_back("Add"); }
+  void Add(int n) { calls.push_back("Add " + std::to_string(n)); }
 };
 int LdTarget::awakes = 0;
 PT_COMPONENT(LdTarget) {
   t.op("Count", &LdTarget::Count);
   t.op("Say", &LdTarget::Say);
+  t.op("Add", static_cast<void (LdTarget::*)()>(&LdTarget::Add));
+  t.op("Add", static_cast<void (LdTarget::*)(int)>(&LdTarget::Add));
 }
 
 struct LdStat {
@@ -198,7 +205,7 @@ TEST_F(DataLoaderTest, ErrorsNameFilePathAndReason) {
 TEST_F(DataLoaderTest, FilesThatCannotBeReadOrParsedFailWithTheirName) {
   std::string error;
   EXPECT_EQ(SceneLoader::Load("scenes/missing.json", error), nullptr);
-  EXPECT_EQ(error, "scenes/missing.json: cannot read the file");
+  EXPECT_EQ(error, "scenes/missing.json: cannot read the file: no such file");
   EXPECT_EQ(SceneLoader::LoadText("", "scenes/empty.json", error), nullptr);
   EXPECT_NE(error.find("scenes/empty.json: line 1, column 1: invalid JSON"), std::string::npos) << error;
 }
@@ -376,6 +383,92 @@ TEST_F(DataLoaderTest, SceneOrderIsFileOrder) {
   ASSERT_EQ(a->transform().childCount(), 2u);
   EXPECT_EQ(a->transform().GetChild(0)->gameObject().name(), "b");
   EXPECT_EQ(a->transform().GetChild(1)->gameObject().name(), "c");
+}
+
+// A chain of `n` objects, each the parent of the next; `reversed` lists the children first, so
+// every link but the first is made under an object that already has a subtree.
+std::string Chain(size_t n, bool reversed) {
+  std::string out = R"({"objects": [)";
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = reversed ? n - 1 - k : k;
+    if (k) out += ",";
+    out += R"({"id": "o)" + std::to_string(i) + "\"";
+    if (i) out += R"(, "parent": "o)" + std::to_string(i - 1) + "\"";
+    out += "}";
+  }
+  return out + "]}";
+}
+
+TEST_F(DataLoaderTest, NumbersBeyondTheirTypeAndOversizedInputFailAsErrors) {
+  const std::string f = "scenes/test.json: $.objects[1].components[0].fields.";
+  struct Case {
+    std::string json;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      // Beyond a double: the parser's own overflow report, once an exception that ended the game.
+      {R"({"objects": [{"id": "a", "transform": {"position": [1e309, 0, 0]}}]})",
+       "scenes/test.json: line 1, column 53: invalid JSON: number overflow parsing '1e309'"},
+      {R"({"objects": [{"id": "a", "transform": {"position": [-1e309, 0, 0]}}]})", "number overflow parsing '-1e309'"},
+      {"{\n\"objects\": [{\"id\": \"a\", \"transform\": {\"scale\": [1, 1, 0.1e30926]}}]}",
+       "scenes/test.json: line 2, column 55: invalid JSON: number overflow parsing '0.1e30926'"},
+      // Beyond a float: converting would be undefined behaviour.
+      {WithFields(R"({"speed": 1e39})"), f + "speed: expected a float within range, got number 1e+39"},
+      {WithFields(R"({"offset": [0, -1e39, 0]})"), f + "offset[1]: expected a number within float range"},
+      {WithFields(R"({"onTap": [{"target": "p", "call": "Say", "args": [1e39]}]})"),
+       f + "onTap[0].args[0]: expected a number within float range"},
+      // Deep chains fail at the limit, whichever order the file lists them in.
+      {Chain(1002, false), "$.objects[1001].parent: parent 'o1000' is more than 1000 levels deep"},
+      {Chain(100000, false), "is more than 1000 levels deep"},
+      {Chain(1002, true), "scenes/test.json: $.objects: 'o1001' is more than 1000 levels deep"},
+  };
+  for (const Case& k : cases) {
+    std::string error;
+    EXPECT_EQ(SceneLoader::LoadText(k.json, "scenes/test.json", error), nullptr) << k.json.substr(0, 80);
+    EXPECT_NE(error.find(k.error), std::string::npos) << "got: " << error << "\nwanted: " << k.error;
+  }
+  std::string error;
+  EXPECT_NE(SceneLoader::LoadText(Chain(1001, false), "scenes/test.json", error), nullptr) << error;
+  EXPECT_NE(SceneLoader::LoadText(Chain(1001, true), "scenes/test.json", error), nullptr) << error;
+
+  // Placements expand: a thousand placements of a hundred objects fit, one more does not.
+  std::string placements = R"({"objects": [)";
+  for (int i = 0; i < 1001; ++i) placements += std::string(i ? "," : "") + R"({"template": "templates/hundred.json"})";
+  EXPECT_EQ(SceneLoader::LoadText(placements + "]}", "scenes/test.json", error), nullptr);
+  EXPECT_NE(error.find("$.objects[1000].template: placing 'templates/hundred.json' makes more than 100000 objects"),
+            std::string::npos)
+      << error;
+}
+
+TEST_F(DataLoaderTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
+  std::string error;
+  EXPECT_EQ(SceneLoader::Load("/dev/zero", error), nullptr);
+  EXPECT_EQ(error, "/dev/zero: cannot read the file: not a regular file");
+  EXPECT_EQ(SceneLoader::Load(kFixtures, error), nullptr);
+  EXPECT_EQ(error, kFixtures + ": cannot read the file: not a regular file");
+  const std::string big = ::testing::TempDir() + "pt-loader-big.json";
+  {
+    std::ofstream out(big, std::ios::binary);
+    out.seekp(17 << 20);
+    out.put(' ');  // sparse: the size without the disk
+  }
+  EXPECT_EQ(SceneLoader::Load(big, error), nullptr);
+  EXPECT_EQ(error, big + ": cannot read the file: larger than the limit of 16 MiB");
+  std::remove(big.c_str());
+}
+
+TEST_F(DataLoaderTest, BindingsChooseTheOverloadTheirArgumentsFit) {
+  std::string error;
+  auto scene = SceneLoader::LoadText(WithFields(R"({"onTap": [{"target": "p", "call": "Add"},
+      {"target": "p", "call": "LdTarget.Add", "args": [4]}, {"target": "p", "call": "Add", "args": [2.0]}]})"),
+                                     "scenes/test.json", error);
+  ASSERT_NE(scene, nullptr) << error;
+  scene->Find("h")->GetComponent<LdAll>()->onTap.Invoke();
+  EXPECT_EQ(scene->Find("p")->GetComponent<LdTarget>()->calls, (std::vector<std::string>{"Add", "Add 4", "Add 2"}));
+  EXPECT_EQ(SceneLoader::LoadText(WithFields(R"({"onTap": [{"target": "p", "call": "Add", "args": ["x"]}]})"),
+                                  "scenes/test.json", error),
+            nullptr);
+  EXPECT_NE(error.find("onTap[0].args"), std::string::npos) << error;
 }
 
 TEST_F(DataLoaderTest, PicturesFromPngAndSvgDecodeToRgba) {

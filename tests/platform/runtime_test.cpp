@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/data.h"
 #include "platform/event.h"
@@ -257,6 +258,51 @@ TEST_F(RuntimeTest, FocusAndPauseReachComponentsAndWriteTheStoreOut) {
   Store::Open(copy);
   EXPECT_EQ(Store::GetInt("level"), 3);
   Store::OpenInMemory();  // let go of the files before their folder goes
+}
+
+}  // namespace
+}  // namespace pt
+
+namespace pt {
+namespace {
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << text;
+}
+
+// The scene list names files of the content folder; an entry reaching out of it (a file of the
+// system, a device that never ends) empties the list with an error instead of being read.
+TEST_F(RuntimeTest, SceneListEntriesOutsideTheContentFolderAreRefused) {
+  const test::TempFolder tmp("pt-runtime-list");
+  ASSERT_TRUE(tmp.ok());
+  for (const char* file : {"../outside.json", "/dev/zero", "scenes/../../outside.json"}) {
+    WriteFile(tmp / "content/scenes/index.json", std::string(R"([{"name": "a", "file": ")") + file + "\"}]");
+    RuntimeOptions o;
+    o.contentDir = tmp / "content";
+    Runtime::Init(o);
+    Log::ClearCaptured();
+    EXPECT_EQ(SceneManager::sceneCount(), 0) << file;
+    EXPECT_TRUE(Logged(std::string("the file '") + file + "' is outside the content folder")) << file;
+  }
+}
+
+// A number beyond a double once threw out of the parser on the loading thread and ended the game.
+TEST_F(RuntimeTest, ABackgroundLoadOfAnOverflowingNumberFailsWithAnError) {
+  const test::TempFolder tmp("pt-runtime-overflow");
+  ASSERT_TRUE(tmp.ok());
+  WriteFile(tmp / "content/scenes/index.json", R"([{"name": "big"}])");
+  WriteFile(tmp / "content/scenes/big.json", R"({"objects": [{"transform": {"position": [1e309, 0, 0]}}]})");
+  RuntimeOptions o;
+  o.contentDir = tmp / "content";
+  Runtime::Init(o);
+  Log::ClearCaptured();
+  auto load = SceneManager::LoadSceneAsync(0);
+  Runtime::Frame(0.016f);
+  Runtime::Frame(0.016f);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_TRUE(load->failed());
+  EXPECT_TRUE(Logged("scenes/big.json: line 1, column 42: invalid JSON: number overflow parsing '1e309'"));
 }
 
 }  // namespace
