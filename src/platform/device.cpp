@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/log.h"
 
@@ -23,6 +24,16 @@ struct DeviceState {
 DeviceState& D() {
   static DeviceState d;
   return d;
+}
+
+// Real store and policy pages are a few hundred characters; a longer "address" is a mistake or
+// an attack, and past about 128 KB the system refuses to start the opener at all.
+constexpr size_t kMaxUrlLength = 4096;
+
+// Openers started and not yet reaped; only these are waited for, never another child of the app.
+std::vector<pid_t>& Openers() {
+  static std::vector<pid_t> pids;
+  return pids;
 }
 
 bool IsWebAddress(std::string_view url) {
@@ -54,24 +65,34 @@ bool DesktopReachable() {
 
 bool Device::IsInternetReachable() { return D().scripted ? D().reachable : DesktopReachable(); }
 
-void Device::OpenURL(std::string_view url) {
+bool Device::OpenURL(std::string_view url) {
+  if (url.size() > kMaxUrlLength) {
+    Log::Error("OpenURL refused: the address is longer than " + std::to_string(kMaxUrlLength) + " characters");
+    return false;
+  }
   if (!IsWebAddress(url)) {
     Log::Trace("OpenURL refused: not a web address");
-    return;
+    return false;
   }
-  D().opened.emplace_back(url);
+  if (!D().scripted) {
+    // Straight to xdg-open with the address as one argument: no shell ever sees it.
+    auto& openers = Openers();
+    std::erase_if(openers, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+    std::string arg(url);
+    char prog[] = "xdg-open";
+    char* argv[] = {prog, arg.data(), nullptr};
+    pid_t pid;
+    if (const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); rc != 0) {
+      // Not opened, so not recorded: a caller (and a script) must not take it as done.
+      Log::Error(std::string("OpenURL: could not start xdg-open: ") + std::strerror(rc));
+      return false;
+    }
+    openers.push_back(pid);
+  }
   // Addresses are settings, which never reach the log; scripts read openedUrls() instead.
+  D().opened.emplace_back(url);
   Log::Trace("OpenURL: opening an address");
-  if (D().scripted) return;
-  // Straight to xdg-open with the address as one argument: no shell ever sees it.
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {  // reap earlier openers
-  }
-  std::string arg(url);
-  char prog[] = "xdg-open";
-  char* argv[] = {prog, arg.data(), nullptr};
-  pid_t pid;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
-    Log::Trace("OpenURL: no xdg-open on this system");
+  return true;
 }
 
 void Device::Quit() {

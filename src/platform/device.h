@@ -10,9 +10,11 @@ class Device {
  public:
   static bool IsInternetReachable();
   // Opens http(s) addresses in the system browser. Anything else is refused with a trace line,
-  // so data can never make the game run a program or open a local file. The address itself is
-  // not logged: addresses are settings.
-  static void OpenURL(std::string_view url);
+  // so data can never make the game run a program or open a local file; so is an address longer
+  // than 4096 characters (an error line). False, with an error line, when the browser could not
+  // be started; only an address that was handed to it is recorded in openedUrls(). The address
+  // itself is not logged: addresses are settings.
+  static bool OpenURL(std::string_view url);
   static void Quit();
   static bool quitRequested();
 

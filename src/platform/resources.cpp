@@ -1,7 +1,12 @@
+#include <cairo.h>
+#include <librsvg/rsvg.h>
 #include <stb/stb_image.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -72,6 +77,68 @@ void SvgSize(const std::string& file, int& w, int& h) {
 }
 
 bool IsSvg(const std::string& file) { return fs::path(file).extension() == ".svg"; }
+
+// Rasterised in-process with librsvg: no converter is started and no command line is built, so
+// nothing in a folder or file name can ever run as a command.
+bool RasteriseSvg(const std::string& file, int wantW, int wantH, std::vector<unsigned char>& rgba, int& w, int& h,
+                  std::string& why) {
+  GError* err = nullptr;
+  RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &err);
+  if (!handle) {
+    why = err ? err->message : "not an SVG picture";
+    if (err) g_error_free(err);
+    return false;
+  }
+  double iw = 0, ih = 0;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &iw, &ih) || iw <= 0 || ih <= 0) {
+    iw = wantW;
+    ih = wantH;
+  }
+  // Beyond this a picture is a mistake (or an attack on the memory), not a sprite.
+  constexpr double kMaxSide = 8192;
+  if (!(iw >= 1 && ih >= 1 && iw <= kMaxSide && ih <= kMaxSide)) {
+    g_object_unref(handle);
+    why = "its size is not between 1 and 8192 pixels a side";
+    return false;
+  }
+  w = static_cast<int>(std::ceil(iw));
+  h = static_cast<int>(std::ceil(ih));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  const RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &err);
+  cairo_destroy(cr);
+  g_object_unref(handle);
+  if (!drawn) {
+    why = err ? err->message : "it does not draw";
+    if (err) g_error_free(err);
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_surface_flush(surface);
+  // Cairo keeps premultiplied alpha in native-endian 32-bit words; the game wants straight RGBA.
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = row[x];
+      const unsigned a = p >> 24;
+      unsigned char* out = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+      const auto unpremultiply = [a](unsigned c) {
+        return static_cast<unsigned char>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0);
+      };
+      out[0] = unpremultiply((p >> 16) & 0xff);
+      out[1] = unpremultiply((p >> 8) & 0xff);
+      out[2] = unpremultiply(p & 0xff);
+      out[3] = static_cast<unsigned char>(a);
+    }
+  }
+  cairo_surface_destroy(surface);
+  return true;
+}
+
 
 // WAV length from its header; other formats report 0 until a decoder says otherwise.
 float WavLength(const std::string& file) {
@@ -163,17 +230,15 @@ const std::vector<unsigned char>& Sprite::pixels() const {
   int w = 0, h = 0, n = 0;
   unsigned char* data = nullptr;
   if (IsSvg(file_)) {
-    const std::string cmd = "rsvg-convert --format=png \"" + file_ + "\"";
-    std::string png;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[65536];
-      size_t got;
-      while ((got = fread(buf, 1, sizeof buf, p)) > 0) png.append(buf, got);
-      pclose(p);
+    std::string why;
+    if (!RasteriseSvg(file_, width_, height_, pixels_, w, h, why)) {
+      pixels_.clear();
+      Log::Error("picture '" + file_ + "' cannot be drawn: " + why);
+      return pixels_;
     }
-    if (!png.empty())
-      data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()), static_cast<int>(png.size()),
-                                   &w, &h, &n, 4);
+    const_cast<Sprite*>(this)->width_ = w;
+    const_cast<Sprite*>(this)->height_ = h;
+    return pixels_;
   } else {
     data = stbi_load(file_.c_str(), &w, &h, &n, 4);
   }

@@ -69,7 +69,31 @@ struct StoreState {
   int schema = 0;
   bool unsynced = false;  // commits not yet forced to the disk (see Save)
   bool failing = false;   // the last commit failed; report a failure run once, not every frame
+  // A save that exists but cannot be written now (read-only, disk full, busy, I/O errors) is left
+  // where it is: the game plays from memory, keeps every change pending and tries to reach the
+  // file again every kRetryFrames frames and on every Save().
+  std::string waitingFor;
+  bool newer = false;  // written by a newer version: never written by this one
+  int retryIn = 0;
+  std::string notice;  // for the screen: why progress is not being saved; empty while it is
 };
+
+constexpr int kRetryFrames = 300;  // five seconds at 60 frames a second
+
+// Keys whose kind the game fixes; kept apart from the values so erasing the store keeps them.
+std::unordered_map<std::string, Kind, KeyHash, std::equal_to<>>& Declared() {
+  static std::unordered_map<std::string, Kind, KeyHash, std::equal_to<>> declared;
+  return declared;
+}
+
+const char* KindWord(Kind k) { return k == Kind::kInt ? "a whole number" : "a text"; }
+
+// A value whose kind differs from the key's declared one reads as absent.
+bool WrongKind(std::string_view key, Kind kind) {
+  const auto& declared = Declared();
+  const auto it = declared.find(key);
+  return it != declared.end() && it->second != kind;
+}
 
 StoreState& S() {
   static StoreState s;
@@ -143,7 +167,29 @@ bool Prepare(sqlite3* db, Statements& st) {
 
 // --- Opening. ---
 
-enum class OpenResult { kOk, kBroken, kBusy };
+// Only a file SQLite calls corrupt or not a database (ours or anyone's) is broken and moved aside.
+// Anything else — read-only, disk full, busy, I/O errors, no permission — says nothing about the
+// file, which may be a perfectly good save: it stays where it is.
+enum class OpenResult { kOk, kBroken, kNewer, kUnavailable };
+
+OpenResult Classify(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? OpenResult::kBroken : OpenResult::kUnavailable;
+}
+
+// What the screen says while nothing is saved; short, for a grown-up to act on.
+std::string NoticeFor(int code) {
+  switch (code & 0xff) {
+    case SQLITE_READONLY: return "the save file is read-only";
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "the save is in use by another program";
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return "the save folder cannot be written";
+    default: return "the disk cannot be read or written";
+  }
+}
 
 // The only layout this build reads. Anything else in a version-1 file means it is not ours.
 bool HasExpectedLayout(sqlite3* db) {
@@ -209,6 +255,13 @@ bool LoadRows(sqlite3* db, const std::string& path, Map& values, std::string& wh
                  std::to_string(kind) + "; it reads as absent");
       continue;
     }
+    // Kept in memory as it is (the row stays until the key is written), but read as absent so
+    // the key's default applies: "level" as text "abc" must not read as level 0.
+    if (WrongKind(key, entry.kind)) {
+      Log::Error("Store: " + path + ": key \"" + key + "\" holds " + KindWord(entry.kind) + " where the game keeps " +
+                 KindWord(entry.kind == Kind::kInt ? Kind::kText : Kind::kInt) +
+                 "; it reads as absent until it is written again");
+    }
     values.emplace(std::move(key), std::move(entry));
   }
   if (rc != SQLITE_DONE) why = sqlite3_errmsg(db);
@@ -218,18 +271,18 @@ bool LoadRows(sqlite3* db, const std::string& path, Map& values, std::string& wh
 
 // Opens path, checks it from end to end, creates the schema in an empty file and loads every
 // value. On success the connection and values are installed in the state.
-OpenResult TryOpen(const std::string& path, std::string& why) {
+OpenResult TryOpen(const std::string& path, std::string& why, int& code, Map& values) {
   sqlite3* db = nullptr;
-  Map values;
   Statements st;
   OpenResult result = OpenResult::kBroken;
   // No mutex: the store lives on the main loop alone, and the locking was a noticeable share of
   // every commit.
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
-  const auto fail = [&](int code, std::string reason) {
+  const auto fail = [&](int rc, std::string reason) {
     why = std::move(reason);
-    result = IsBusy(code) ? OpenResult::kBusy : OpenResult::kBroken;
+    code = rc;
+    result = Classify(rc);
     return false;
   };
   const auto ok = [&]() -> bool {
@@ -261,8 +314,10 @@ OpenResult TryOpen(const std::string& path, std::string& why) {
     const bool fresh = version == 0 && objects == 0;
     if (version == 0 && objects > 0) return fail(SQLITE_NOTADB, "a database of something else, not a save");
     if (version > kSchemaVersion) {
-      return fail(SQLITE_NOTADB, "schema version " + std::to_string(version) + " is newer than this build reads (" +
-                                     std::to_string(kSchemaVersion) + ")");
+      fail(SQLITE_OK, "it was written by a newer version of the game (schema " + std::to_string(version) +
+                          ", this one reads " + std::to_string(kSchemaVersion) + ")");
+      result = OpenResult::kNewer;
+      return false;
     }
     if (!fresh && (version != kSchemaVersion || !HasExpectedLayout(db))) {
       return fail(SQLITE_NOTADB, "unexpected schema (version " + std::to_string(version) + ")");
@@ -298,6 +353,7 @@ OpenResult TryOpen(const std::string& path, std::string& why) {
     return true;
   }();
   if (!ok) {
+    values.clear();
     if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     Finalize(st);
     sqlite3_close(db);
@@ -306,12 +362,54 @@ OpenResult TryOpen(const std::string& path, std::string& why) {
   StoreState& s = S();
   s.db = db;
   s.st = st;
-  s.values = std::move(values);
   s.path = path;
   s.schema = kSchemaVersion;
   s.unsynced = false;
   s.failing = false;
   return OpenResult::kOk;
+}
+
+// The values of a save that cannot be opened for writing, read without changing a byte of it,
+// so the player keeps their progress on screen. Quietly empty when even that fails.
+void ReadValuesOnly(const std::string& path, Map& values) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+      HasExpectedLayout(db)) {
+    std::string why;
+    if (!LoadRows(db, path, values, why)) values.clear();
+  }
+  sqlite3_close(db);
+}
+
+// Runs from memory, every change kept pending for the file that cannot be written now.
+void WaitFor(const std::string& path, bool newer, int code) {
+  StoreState& s = S();
+  s.waitingFor = path;
+  s.newer = newer;
+  s.retryIn = kRetryFrames;
+  s.notice = "Progress is not being saved: " +
+             (newer ? std::string("this save is from a newer version of the game") : NoticeFor(code));
+}
+
+// Back on the file: its rows, with every change made meanwhile on top, the changes still pending.
+bool Reconnect() {
+  StoreState& s = S();
+  s.retryIn = kRetryFrames;
+  Map fileValues;
+  std::string why;
+  int code = SQLITE_OK;
+  if (TryOpen(s.waitingFor, why, code, fileValues) != OpenResult::kOk) return false;
+  Map merged = s.wipe ? Map{} : std::move(fileValues);
+  for (auto& [key, entry] : s.values)
+    if (entry.dirty) merged[key] = entry;
+  s.values = std::move(merged);
+  s.dirty.clear();
+  for (Node& node : s.values)
+    if (node.second.dirty) s.dirty.push_back(&node);
+  Log::Trace("Store: " + s.waitingFor + " can be written again; saving from now on");
+  s.waitingFor.clear();
+  s.notice.clear();
+  return true;
 }
 
 // Companions go with the file under the same suffixes, so the moved file still opens with its
@@ -389,10 +487,12 @@ bool Commit() {
                  s.path + ": " + why + "; keeping them to try again");
     }
     s.failing = true;
+    s.notice = "Progress is not being saved: " + NoticeFor(sqlite3_extended_errcode(s.db));
     return false;
   }
   if (s.failing) Log::Trace("Store: saving to " + s.path + " works again");
   s.failing = false;
+  s.notice.clear();
   for (Node* node : s.dirty) {
     node->second.dirty = false;
     if (node->second.kind == Kind::kNone) s.values.erase(s.values.find(node->first));
@@ -412,9 +512,12 @@ Node& Slot(std::string_view key) {
   return *it;
 }
 
+// Changes are tracked while a file is open, and while one is waited for.
+bool Tracking() { return S().db || !S().waitingFor.empty(); }
+
 void MarkDirty(Node& node) {
   StoreState& s = S();
-  if (!s.db || node.second.dirty) return;
+  if (!Tracking() || node.second.dirty) return;
   node.second.dirty = true;
   s.dirty.push_back(&node);
 }
@@ -462,12 +565,17 @@ void Store::SetString(std::string_view key, std::string_view value) {
 
 bool Store::HasKey(std::string_view key) {
   const Entry* e = Find(key);
-  return e && e->kind != Kind::kNone;
+  return e && e->kind != Kind::kNone && !WrongKind(key, e->kind);
 }
+
+void Store::DeclareInt(std::string_view key) { Declared()[std::string(key)] = Kind::kInt; }
+void Store::DeclareText(std::string_view key) { Declared()[std::string(key)] = Kind::kText; }
+
+const std::string& Store::Notice() { return S().notice; }
 
 void Store::DeleteKey(std::string_view key) {
   StoreState& s = S();
-  if (!s.db) {
+  if (!Tracking()) {
     const auto it = s.values.find(key);
     if (it != s.values.end()) s.values.erase(it);
     return;
@@ -482,12 +590,13 @@ void Store::DeleteKey(std::string_view key) {
 
 void Store::DeleteAll() {
   ResetMemory();
-  S().wipe = S().db != nullptr;
+  S().wipe = Tracking();
 }
 
 void Store::Save() {
   StoreState& s = S();
-  if (!Commit() || !s.unsynced) return;
+  if (!s.db && !s.waitingFor.empty() && !s.newer) Reconnect();
+  if (!Commit() || !s.db || !s.unsynced) return;
   // The explicit flush (the item shop after a purchase) is the one place that must survive a
   // power cut too: a checkpoint fsyncs the log and then the database file.
   const int rc = sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -498,7 +607,11 @@ void Store::Save() {
   }
 }
 
-void Store::EndFrame() { Commit(); }
+void Store::EndFrame() {
+  StoreState& s = S();
+  if (!s.db && !s.waitingFor.empty() && !s.newer && --s.retryIn <= 0) Reconnect();
+  Commit();
+}
 
 std::vector<std::string> Store::Keys() {
   std::vector<std::string> keys;
@@ -524,11 +637,25 @@ bool Store::Open(const std::string& path) {
     return false;
   }
   std::string why;
-  OpenResult result = TryOpen(path, why);
-  if (result == OpenResult::kOk) return true;
-  if (result == OpenResult::kBusy) {
-    // Not broken, only in use: moving it aside would split the player's progress in two.
-    Log::Error("Store: " + path + " is in use by another process (" + why + "); progress is kept in memory only");
+  int code = SQLITE_OK;
+  Map values;
+  OpenResult result = TryOpen(path, why, code, values);
+  if (result == OpenResult::kOk) {
+    S().values = std::move(values);
+    return true;
+  }
+  if (result == OpenResult::kNewer) {
+    // Going back a version must not lose the progress: the file is read, never written.
+    ReadValuesOnly(path, S().values);
+    WaitFor(path, true, code);
+    Log::Error("Store: " + path + " is left as it is: " + why + "; playing from memory, nothing is saved");
+    return false;
+  }
+  if (result == OpenResult::kUnavailable) {
+    ReadValuesOnly(path, S().values);
+    WaitFor(path, false, code);
+    const std::string what = IsBusy(code) ? " is in use by another process" : " cannot be written now";
+    Log::Error("Store: " + path + what + " (" + why + "); it is left where it is, the game plays from memory and tries again");
     return false;
   }
   std::string aside, moveWhy;
@@ -538,9 +665,13 @@ bool Store::Open(const std::string& path) {
     return false;
   }
   Log::Error("Store: " + path + " cannot be read (" + why + "); moved it to " + aside + " and started afresh");
-  result = TryOpen(path, why);
-  if (result == OpenResult::kOk) return true;
-  Log::Error("Store: cannot create a fresh save at " + path + " (" + why + "); progress is kept in memory only");
+  result = TryOpen(path, why, code, values);
+  if (result == OpenResult::kOk) {
+    S().values = std::move(values);
+    return true;
+  }
+  WaitFor(path, false, code);
+  Log::Error("Store: cannot create a fresh save at " + path + " (" + why + "); playing from memory and trying again");
   return false;
 }
 
@@ -551,7 +682,20 @@ void Store::OpenInMemory() {
 
 void Store::Close() {
   StoreState& s = S();
-  if (!s.db) return;
+  if (!s.db && !s.waitingFor.empty()) {
+    if (!s.newer && !Reconnect() && !s.dirty.empty())
+      Log::Error("Store: closing with " + std::to_string(s.dirty.size()) + " change(s) that never reached " +
+                 s.waitingFor);
+  }
+  s.waitingFor.clear();
+  s.newer = false;
+  s.notice.clear();
+  if (!s.db) {
+    for (Node* node : s.dirty) node->second.dirty = false;
+    s.dirty.clear();
+    s.wipe = false;
+    return;
+  }
   if (!Commit()) {
     Log::Error("Store: closing " + s.path + " with " + std::to_string(s.dirty.size()) + " unsaved change(s)");
   }
@@ -567,6 +711,7 @@ void Store::Close() {
   s.db = nullptr;
   s.path.clear();
   s.schema = 0;
+  s.unsynced = false;
 }
 
 bool Store::IsOpen() { return S().db != nullptr; }

@@ -22,13 +22,25 @@ class Store {
   static void DeleteAll();
   static void Save();  // write everything out now, synchronously
 
+  // The game's key catalogue fixes the kind of its keys: a stored value of the other kind (a
+  // broken or hand-edited save) reads as absent, with an error line naming the key when the save
+  // is read, so the key's default applies; the next write stores the right kind.
+  static void DeclareInt(std::string_view key);
+  static void DeclareText(std::string_view key);
+
+  // Why progress is not being saved right now, for the screen; empty while it is.
+  static const std::string& Notice();
+
   // Every key that holds a value, sorted; for the developer overlay, never for game logic.
   static std::vector<std::string> Keys();
 
   // --- App and test side; the game never calls these. ---
-  // Opens (creating if needed) the database file. A file that cannot be opened or read is moved
-  // aside as <path>.broken-N with an error line and a fresh store starts. Returns false only when
-  // not even a fresh file can be made; the store then runs in memory.
+  // Opens (creating if needed) the database file. Only a file SQLite reports as corrupt or not a
+  // database is moved aside as <path>.broken-N, with an error line, and a fresh store starts. A
+  // file that cannot be written now (read-only, disk full, busy, I/O errors) stays where it is:
+  // its values are read if they can be, the game plays from memory with a Notice(), and the file
+  // is tried again every few seconds and on Save(), every change kept for it. A save written by a
+  // newer version is read and never written. False whenever the store is not on its file.
   static bool Open(const std::string& path);
   static void OpenInMemory();  // nothing reaches the disk; for tests and as the last resort
   static void Close();         // commits and closes

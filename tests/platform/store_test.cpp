@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/FaultVfs.h"
 
 namespace pt {
 namespace {
@@ -168,10 +169,11 @@ INSTANTIATE_TEST_SUITE_P(Store, StoreOpsTest, ::testing::Values(false, true),
 
 // --- What reaches the disk, and when. ---
 
+// Keys of no fixed kind ("rank" changes kind below); the game's own keys have one (SavedKeys).
 TEST_F(StoreFileTest, EndFrameAloneMakesTheFramesWritesDurable) {
   ASSERT_TRUE(Store::Open(path_));
   Store::SetInt("coins", 200);
-  Store::SetInt("level", 1);
+  Store::SetInt("rank", 1);
   Store::SetString("daily", "638000000000000000");
   Store::EndFrame();
 
@@ -179,7 +181,7 @@ TEST_F(StoreFileTest, EndFrameAloneMakesTheFramesWritesDurable) {
   Store::DeleteAll();
   Store::SetInt("coins", 5);
   Store::SetInt("coins", 6);  // last write wins
-  Store::SetString("level", "text now");
+  Store::SetString("rank", "text now");
   Store::SetInt("temp", 1);
   Store::DeleteKey("temp");
   Store::EndFrame();
@@ -190,7 +192,7 @@ TEST_F(StoreFileTest, EndFrameAloneMakesTheFramesWritesDurable) {
 
   ASSERT_TRUE(Store::Open(afterFrame));
   EXPECT_EQ(Store::GetInt("coins"), 6);
-  EXPECT_EQ(Store::GetString("level"), "text now");
+  EXPECT_EQ(Store::GetString("rank"), "text now");
   EXPECT_FALSE(Store::HasKey("daily"));
   EXPECT_FALSE(Store::HasKey("temp"));
 
@@ -219,7 +221,8 @@ TEST_F(StoreFileTest, DeleteAllReachesTheFile) {
 TEST_F(StoreFileTest, RandomOperationsPersistLikeAPlainMap) {
   using Value = std::variant<int, std::string>;
   std::map<std::string, Value> model;
-  const std::vector<std::string> keys = {"coins", "Coins", "level", "day1", "day7", "", "MyPosition", "x y"};
+  // Keys of no fixed kind: the game's own keys keep theirs (SavedKeys), and these change kind.
+  const std::vector<std::string> keys = {"gems", "Gems", "rank", "d1", "d7", "", "Spot", "x y"};
   std::mt19937 rng(20260101);
   const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
 
@@ -358,12 +361,6 @@ const BrokenCase kBrokenCases[] = {
     {"ShortRandomBytes", [](const std::string& p) { WriteFile(p, RandomBytes(37, 8)); }, "not a database"},
     {"TextFile", [](const std::string& p) { WriteFile(p, "coins=200\nlevel=3\n"); }, "not a database"},
     {"SomeOtherDatabase", [](const std::string& p) { Sql(p, "CREATE TABLE notes(body TEXT);"); }, "not a save"},
-    {"NewerSchema",
-     [](const std::string& p) {
-       MakeSave(p);
-       Sql(p, "PRAGMA user_version=2;");
-     },
-     "newer"},
     {"UnexpectedLayout",
      [](const std::string& p) { Sql(p, "CREATE TABLE entries(key TEXT, value BLOB); PRAGMA user_version=1;"); },
      "unexpected schema"},
@@ -482,6 +479,104 @@ TEST_F(StoreFileTest, RowsThisBuildCannotReadAreAbsentButStayUntilOverwritten) {
   EXPECT_EQ(Store::GetInt("big"), 4);
   EXPECT_FALSE(Store::HasKey("odd"));
   ASSERT_EQ(ErrorLines().size(), 1u);  // only "alsobig" is left to complain about
+}
+
+// --- Files that are good but cannot be written now, and saves of a newer version. ---
+
+// A good save that is read-only, on a full disk or failing reads is never moved aside: the game
+// plays from memory with a notice, keeps every change, and writes them once the file is back.
+TEST_F(StoreFileTest, AGoodSaveThatCannotBeWrittenStaysAndGetsTheChangesLater) {
+  using Fault = test::FaultVfs::Fault;
+  struct Case {
+    const char* name;
+    Fault fault;
+    bool valuesShown;  // whether the values can still be read meanwhile
+  };
+  for (const Case& c : {Case{"read-only", Fault::ReadOnly, true}, Case{"disk full", Fault::Full, true},
+                        Case{"read errors", Fault::ReadError, false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ASSERT_TRUE(Store::Open(path_));
+    Store::SetInt("coins", 250);
+    Store::SetString("MyPosition", "School");
+    Store::Close();
+    test::FaultVfs vfs;
+    vfs.Set(c.fault);
+    Log::ClearCaptured();
+    Store::Open(path_);
+    EXPECT_FALSE(fs::exists(path_ + ".broken-1"));
+    if (c.valuesShown) {
+      EXPECT_EQ(Store::GetInt("coins"), 250);
+    }
+    Store::SetInt("level", 3);
+    Store::EndFrame();
+    EXPECT_FALSE(Store::Notice().empty()) << "the screen says progress is not saved";
+    EXPECT_FALSE(ErrorLines().empty());
+
+    vfs.Set(Fault::None);
+    for (int i = 0; i < 300; ++i) Store::EndFrame();
+    EXPECT_TRUE(Store::IsOpen());
+    EXPECT_EQ(Store::Notice(), "");
+    Store::Close();
+    Store::OpenInMemory();
+    ASSERT_TRUE(Store::Open(path_));
+    EXPECT_EQ(Store::GetInt("coins"), 250);
+    EXPECT_EQ(Store::GetString("MyPosition"), "School");
+    EXPECT_EQ(Store::GetInt("level"), 3);
+    Store::Close();
+  }
+}
+
+// Going back one version must not lose the progress: the newer save is read and left as it is.
+TEST_F(StoreFileTest, ASaveOfANewerVersionIsReadAndNeverWritten) {
+  ASSERT_TRUE(Store::Open(path_));
+  Store::SetInt("coins", 700);
+  Store::Close();
+  Sql(path_, "PRAGMA user_version=2;");
+  const std::string before = ReadFile(path_);
+  Log::ClearCaptured();
+  EXPECT_FALSE(Store::Open(path_));
+  EXPECT_FALSE(fs::exists(path_ + ".broken-1"));
+  EXPECT_EQ(Store::GetInt("coins"), 700);
+  const std::vector<std::string> errors = ErrorLines();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("newer version"), std::string::npos) << errors[0];
+  EXPECT_NE(Store::Notice().find("newer version"), std::string::npos);
+  Store::SetInt("coins", 1);
+  for (int i = 0; i < 400; ++i) Store::EndFrame();
+  Store::Save();
+  Store::Close();
+  EXPECT_EQ(ReadFile(path_), before);
+}
+
+// The game declares its keys' kinds; a value of the other kind reads as absent, so the key's
+// default applies, and the next write stores the right kind.
+TEST_F(StoreFileTest, AValueOfTheWrongKindReadsAsAbsentUntilWritten) {
+  Store::DeclareInt("wk_level");
+  Store::DeclareText("wk_place");
+  ASSERT_TRUE(Store::Open(path_));
+  Store::SetString("wk_level", "abc");
+  Store::SetInt("wk_place", 5);
+  Store::SetString("wk_free", "any kind");  // undeclared keys take either
+  Store::Close();
+  Log::ClearCaptured();
+  ASSERT_TRUE(Store::Open(path_));
+  EXPECT_FALSE(Store::HasKey("wk_level"));
+  EXPECT_EQ(Store::GetInt("wk_level", 1), 1);
+  EXPECT_FALSE(Store::HasKey("wk_place"));
+  EXPECT_TRUE(Store::HasKey("wk_free"));
+  const std::vector<std::string> errors = ErrorLines();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("\"wk_level\""), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("\"wk_place\""), std::string::npos) << errors[1];
+  Store::SetInt("wk_level", 1);
+  Store::Close();
+  Log::ClearCaptured();
+  ASSERT_TRUE(Store::Open(path_));
+  EXPECT_EQ(Store::GetInt("wk_level"), 1);
+  EXPECT_TRUE(Store::HasKey("wk_level"));
+  EXPECT_EQ(ErrorLines().size(), 1u) << "only wk_place is left to complain about";
 }
 
 TEST(StoreDefaultPath, FollowsTheDataHomeRules) {

@@ -13,6 +13,7 @@
 #include "platform/backend/desktop/PngWorker.h"
 #include "platform/backend/desktop/SceneRenderer.h"
 #include "platform/backend/desktop/ScreenshotWriter.h"
+#include "platform/backend/desktop/SaveNotice.h"
 #include "platform/backend/desktop/TextRenderer.h"
 #include "platform/backend/desktop/TextureCache.h"
 #include "platform/backend/desktop/UiBatcher.h"
@@ -52,6 +53,7 @@ struct DesktopApp::Impl {
   Window window;
   GlRenderer renderer;
   TextRenderer text;
+  SaveNotice saveNotice;
   UiBatcher ui;
   TextureCache textures{renderer};
   SceneRenderer scene{renderer, textures};
@@ -206,6 +208,7 @@ struct DesktopApp::Impl {
     const float now = float(Seconds(Clock::now() - opened));
     ui.Begin(width, height);
     if (RewardedVideo::showing()) video.Queue(ui, width, height, RewardedVideo::showProgress(), now);
+    saveNotice.Queue(ui, width, height, Store::Notice());
     overlay.Queue(ui, width, height, fps, now);
     ui.End();
   }
