@@ -158,7 +158,8 @@ Routine AICharacter::JumpOverFence(float p) {
   base_height = FenceHop::kStartHeight;
   float elapsed = 0;
   while (base_height > 0) {
-    const float dt = Time::deltaTime();
+    // The first step runs inside the fence's contact report, where deltaTime is the physics step.
+    const float dt = Time::frameDeltaTime();
     FenceHop::Step(p, base_height, Physics::gravity.y, gravity_multiplier, dt);
     elapsed += dt;
     if (elapsed >= FenceHop::kMaxSeconds) base_height = 0;

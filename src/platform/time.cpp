@@ -68,6 +68,7 @@ uint64_t SystemLocalTicks() {
 
 float Time::deltaTime() { return T().fixedPhase ? T().step * T().scale : T().delta; }
 float Time::unscaledDeltaTime() { return T().fixedPhase ? T().step : T().unscaledDelta; }
+float Time::frameDeltaTime() { return T().unscaledDelta * T().scale; }
 float Time::fixedDeltaTime() { return T().step * T().scale; }
 float Time::time() { return T().time; }
 float Time::unscaledTime() { return T().unscaledTime; }

@@ -10,6 +10,9 @@ class Time {
  public:
   static float deltaTime();          // this frame's length in seconds, times the time scale
   static float unscaledDeltaTime();
+  // This frame's length times the time scale, read alike inside physics steps and contact reports
+  // (deltaTime reads the step there): for routines started from a contact.
+  static float frameDeltaTime();
   static float fixedDeltaTime();     // one physics step, scaled
   static float time();               // game time since start, scaled
   static float unscaledTime();
