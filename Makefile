@@ -35,5 +35,14 @@ install: build
 bench: build
 	@scripts/bench.sh
 
+# libFuzzer on the scene loader and the script parser, FUZZ_SECONDS (default 60) each; clang
+# builds them in build-fuzz/. Not part of `make test` or CI.
+fuzz:
+	@scripts/install-deps.sh fuzz
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DPT_FUZZ=ON -DPT_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_scene_loader fuzz_script_parser
+	@scripts/fuzz.sh build-fuzz
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

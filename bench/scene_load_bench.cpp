@@ -96,5 +96,31 @@ void BM_CopyTemplate50x1000(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyTemplate50x1000)->Unit(benchmark::kMillisecond);
 
+// A parent chain as deep as a file may go (1,000 levels) loads; one of 100,000 levels fails at the
+// limit. Each link walks up a bounded number of levels, so neither grows with the chain.
+std::string MakeChain(int n) {
+  std::string s = "{\"objects\": [";
+  for (int i = 0; i < n; ++i) {
+    s += i ? "," : "";
+    s += "{\"id\": \"c" + std::to_string(i) + "\"";
+    if (i) s += ", \"parent\": \"c" + std::to_string(i - 1) + "\"";
+    s += "}";
+  }
+  return s + "]}";
+}
+
+void BM_LoadChain(benchmark::State& state) {
+  const int levels = static_cast<int>(state.range(0));
+  const std::string text = MakeChain(levels);
+  for (auto _ : state) {
+    std::string error;
+    auto scene = SceneLoader::LoadText(text, "chain.json", error);
+    if (!scene && levels <= 1000) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(scene.get());
+  }
+  state.counters["levels"] = levels;
+}
+BENCHMARK(BM_LoadChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace pt

@@ -13,6 +13,11 @@ packages=(
   xvfb xauth
 )
 
+# `make fuzz` builds with clang and links libFuzzer; nothing else needs them.
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/data.h"
@@ -469,6 +470,23 @@ TEST_F(DataLoaderTest, BindingsChooseTheOverloadTheirArgumentsFit) {
                                   "scenes/test.json", error),
             nullptr);
   EXPECT_NE(error.find("onTap[0].args"), std::string::npos) << error;
+}
+
+// A folder name is data, never a command: an SVG under a name full of shell syntax draws, and
+// nothing in the name runs.
+TEST_F(DataLoaderTest, SvgPicturesDrawWithoutRunningAnythingInTheirName) {
+  const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "pt-svg-$(touch ran)`touch ran2`\"'";
+  std::filesystem::create_directories(root / "Sprites");
+  std::filesystem::copy_file(kFixtures + "/Sprites/star.svg", root / "Sprites/star.svg",
+                             std::filesystem::copy_options::overwrite_existing);
+  Resources::SetContentDir(root.string());
+  const Sprite* star = Resources::LoadSprite("Sprites/star");
+  ASSERT_NE(star, nullptr);
+  ASSERT_EQ(star->pixels().size(), 4u * 3u * 4u);
+  EXPECT_EQ(star->pixels()[1], 0xd7);
+  EXPECT_FALSE(std::filesystem::exists("ran"));
+  EXPECT_FALSE(std::filesystem::exists("ran2"));
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(DataLoaderTest, PicturesFromPngAndSvgDecodeToRgba) {
