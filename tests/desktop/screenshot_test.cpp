@@ -78,7 +78,8 @@ double Differing(const Picture& a, const Picture& b, int y0, int y1) {
 
 // Renders a scene in-process, from a fresh start with a fixed seed and fixed frame steps, so the
 // shots with and without the UI show the same moment.
-bool Shoot(const std::string& scene, bool ui, const std::string& path, int width = 1280, int height = 720) {
+bool Shoot(const std::string& scene, bool ui, const std::string& path, int width = 1280, int height = 720,
+           int frames = 30) {
   RuntimeOptions o;
   o.seed = 11;
   Runtime::Init(o);
@@ -92,7 +93,7 @@ bool Shoot(const std::string& scene, bool ui, const std::string& path, int width
   d.firstScene = scene;
   d.width = width;
   d.height = height;
-  d.frames = 30;
+  d.frames = frames;
   d.frameSeconds = 1.0f / 60;
   d.vsync = false;
   d.drawUi = ui;
@@ -160,7 +161,8 @@ TEST(ScreenshotShapesTest, EverySceneDrawsWholeAtFourThreeSixteenNineAndTwentyOn
           ShotsDir() + "/" + scene + "-" + std::to_string(shape.w) + "x" + std::to_string(shape.h) + ".png";
       SCOPED_TRACE(path);
       std::filesystem::remove(path);
-      ASSERT_TRUE(Shoot(scene, true, path, shape.w, shape.h));
+      // A few frames are enough for a still screen, and keep eighteen windows quick.
+      ASSERT_TRUE(Shoot(scene, true, path, shape.w, shape.h, 6));
       Picture p;
       ASSERT_TRUE(LoadPng(path, p));
       EXPECT_EQ(p.w, shape.w);
