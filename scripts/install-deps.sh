@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libgl-dev libgl1-mesa-dri
-  libbullet-dev libbox2d-dev libstb-dev librsvg2-dev librecast-dev
+  libbullet-dev libbox2d-dev libstb-dev librsvg2-dev librecast-dev libespeak-ng-dev
   fonts-quicksand librsvg2-bin
   xvfb xauth
 )

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/data.h"
+#include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -18,6 +19,7 @@
 #include "platform/rewarded_video.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
+#include "platform/speech.h"
 #include "platform/store.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -435,7 +437,15 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
     pressedKeys_.clear();  // the restart let go of every key
     RewardedVideo::Reset();
     Device::Reset();
+    Speech::Reset();
     return true;
+  }
+  if (cmd == "spoken") {
+    if (t.size() == 2 && t[1].text == "clear") {
+      Speech::Reset();
+      return true;
+    }
+    return error = "spoken takes clear", false;
   }
   if (cmd == "expect") return Expect(t, error);
   if (cmd == "print") return Print(t, error);
@@ -695,6 +705,39 @@ bool ScriptRunner::Expect(const std::vector<Token>& t, std::string& error) {
       return error = "\"" + t[2].text + "\" was not opened (" + std::to_string(opened.size()) + " opened)", false;
     return true;
   }
+  if (what == "spoken") {
+    // Texts read aloud (headless: what would have been spoken) since the start, the last restart
+    // or the last `spoken clear`.
+    const std::vector<std::string>& spoken = Speech::spoken();
+    if (t.size() == 5 && t[2].text == "count" && t[3].text == "==") {
+      long long want;
+      if (!ParseInt(t[4].text, want)) return error = "expect spoken count == N", false;
+      if (static_cast<long long>(spoken.size()) != want)
+        return error = std::to_string(spoken.size()) + " texts spoken, expected " + t[4].text, false;
+      return true;
+    }
+    if (t.size() == 5 && t[2].text == "last" && t[3].text == "==") {
+      if (spoken.empty()) return error = "nothing was spoken, expected \"" + t[4].text + "\"", false;
+      if (spoken.back() != t[4].text)
+        return error = "last spoken \"" + spoken.back() + "\", expected \"" + t[4].text + "\"", false;
+      return true;
+    }
+    if (t.size() != 3) return error = "expect spoken \"TEXT\" | last == \"TEXT\" | count == N", false;
+    if (std::find(spoken.begin(), spoken.end(), t[2].text) == spoken.end())
+      return error = "\"" + t[2].text + "\" was not spoken (" + std::to_string(spoken.size()) + " spoken)", false;
+    return true;
+  }
+  if (what == "volume") {
+    // What the music or the sound group plays at, after the settings: 0..1.
+    double want;
+    if (t.size() != 5 || (t[2].text != "music" && t[2].text != "sound") || t[3].text != "==" ||
+        !ParseNumber(t[4].text, want))
+      return error = "expect volume music|sound == X", false;
+    const double found = AudioSource::groupVolume(t[2].text == "music");
+    if (std::fabs(found - want) > 1e-4)
+      return error = t[2].text + " volume is " + std::to_string(found) + ", expected " + t[4].text, false;
+    return true;
+  }
   if (what == "text") {
     if (t.size() != 5 || t[3].text != "==") return error = "expect text TARGET == \"TEXT\"", false;
     Target target;
@@ -779,6 +822,11 @@ bool ScriptRunner::Expect(const std::vector<Token>& t, std::string& error) {
 }
 
 bool ScriptRunner::Print(const std::vector<Token>& t, std::string& error) {
+  if (t.size() == 2 && t[1].text == "spoken") {
+    for (const std::string& s : Speech::spoken()) std::printf("spoken: %s\n", s.c_str());
+    std::fflush(stdout);
+    return true;
+  }
   if (t.size() == 2 && t[1].text == "log") {
     for (const LogLine& l : Log::Captured()) std::printf("%s%s\n", l.error ? "ERROR: " : "", l.text.c_str());
     std::fflush(stdout);

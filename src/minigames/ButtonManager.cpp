@@ -15,7 +15,7 @@ void ButtonManager::RateButton() {
     return;
   }
   // Leaving the game for a store is a grown-up's choice.
-  ParentalGate::Ask(*this, [page] { Device::OpenURL(page); }, "store page");
+  ParentalGate::Ask(*this, [this, page] { Device::OpenURL(page, storePageSetting); }, "store page");
 }
 
 void ButtonManager::ExitThisGame() { Device::Quit(); }

@@ -14,7 +14,18 @@ AudioSource::Hooks& H() {
   return hooks;
 }
 
+float g_groupVolume[2] = {1, 1};  // sound, music
+
+float Clamp01(float v) {
+  if (!(v > 0)) return 0;  // NaN reads as silence
+  return v > 1 ? 1 : v;
+}
+
 }  // namespace
+
+void AudioSource::SetGroupVolume(bool music, float volume) { g_groupVolume[music ? 1 : 0] = Clamp01(volume); }
+float AudioSource::groupVolume(bool music) { return g_groupVolume[music ? 1 : 0]; }
+float AudioSource::effectiveVolume() const { return clampedVolume() * groupVolume(music); }
 
 void AudioSource::SetHooks(const Hooks& hooks) { H() = hooks; }
 
@@ -48,10 +59,7 @@ float AudioSource::time() const {
   return loop && length > 0 ? std::fmod(t, length) : t;
 }
 
-float AudioSource::clampedVolume() const {
-  if (!(volume > 0)) return 0;  // NaN reads as silence
-  return volume > 1 ? 1 : volume;
-}
+float AudioSource::clampedVolume() const { return Clamp01(volume); }
 
 void AudioSource::OnEnable() {
   if (playOnAwake && clip) Play();
@@ -73,6 +81,7 @@ PT_COMPONENT(AudioSource) {
   t.field("playOnAwake", &AudioSource::playOnAwake);
   t.field("loop", &AudioSource::loop);
   t.field("volume", &AudioSource::volume);
+  t.field("music", &AudioSource::music);
   t.op("Play", &AudioSource::Play);
   t.op("Stop", &AudioSource::Stop);
 }

@@ -13,6 +13,7 @@ class AudioSource : public Component {
   bool playOnAwake = true;  // plays whenever the source is enabled on a shown object
   bool loop = false;
   float volume = 1;         // 0..1; values outside are clamped when played
+  bool music = false;       // follows the music volume; every other source follows the sound volume
 
   ~AudioSource() override;
 
@@ -23,6 +24,13 @@ class AudioSource : public Component {
   // Seconds into the clip (wrapped for loops); 0 when stopped.
   float time() const;
   float clampedVolume() const;
+  // What the speaker gets: the clamped volume times its group's (0 while the group is muted).
+  float effectiveVolume() const;
+
+  // The player's music and sound volumes (0..1, clamped), applied to playing sources at once
+  // and to every later one. They outlive scenes; an app restart keeps them until set again.
+  static void SetGroupVolume(bool music, float volume);
+  static float groupVolume(bool music);
 
   // --- Backend side. ---
   struct Hooks {

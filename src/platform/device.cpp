@@ -65,7 +65,7 @@ bool DesktopReachable() {
 
 bool Device::IsInternetReachable() { return D().scripted ? D().reachable : DesktopReachable(); }
 
-bool Device::OpenURL(std::string_view url) {
+bool Device::OpenURL(std::string_view url, std::string_view setting) {
   if (url.size() > kMaxUrlLength) {
     Log::Error("OpenURL refused: the address is longer than " + std::to_string(kMaxUrlLength) + " characters");
     return false;
@@ -91,7 +91,8 @@ bool Device::OpenURL(std::string_view url) {
   }
   // Addresses are settings, which never reach the log; scripts read openedUrls() instead.
   D().opened.emplace_back(url);
-  Log::Trace("OpenURL: opening an address");
+  Log::Trace(setting.empty() ? std::string("OpenURL: opening an address")
+                             : "OpenURL: opening the address of setting " + std::string(setting));
   return true;
 }
 

@@ -13,8 +13,9 @@ class Device {
   // so data can never make the game run a program or open a local file; so is an address longer
   // than 4096 characters (an error line). False, with an error line, when the browser could not
   // be started; only an address that was handed to it is recorded in openedUrls(). The address
-  // itself is not logged: addresses are settings.
-  static bool OpenURL(std::string_view url);
+  // itself is not logged: addresses are settings. `setting` names the setting it came from, which
+  // the trace line names instead.
+  static bool OpenURL(std::string_view url, std::string_view setting = {});
   static void Quit();
   static bool quitRequested();
 

@@ -53,6 +53,7 @@ struct RuntimeState {
   bool paused = false;
   bool focused = true;
   std::vector<void (*)()> restartHooks;
+  std::vector<void (*)()> storeOpenedHooks;
   // The scene list, read once per content folder.
   std::string listDir;
   bool listRead = false;
@@ -302,6 +303,7 @@ void Runtime::Init(const RuntimeOptions& options) {
     Store::OpenInMemory();
   else
     Store::Open(options.storePath);
+  for (void (*apply)() : s.storeOpenedHooks) apply();
   Time::Reset();
   Random::InitState(options.seed);
   EnsureScene();
@@ -353,6 +355,7 @@ void Runtime::Restart() {
     Store::Close();
     Store::Open(path);
   }
+  for (void (*apply)() : s.storeOpenedHooks) apply();
   s.paused = false;
   s.focused = true;
   EnsureScene();
@@ -379,6 +382,13 @@ void Runtime::OnRestart(void (*reset)()) {
   for (auto* h : hooks)
     if (h == reset) return;
   hooks.push_back(reset);
+}
+
+void Runtime::OnStoreOpened(void (*apply)()) {
+  auto& hooks = S().storeOpenedHooks;
+  for (auto* h : hooks)
+    if (h == apply) return;
+  hooks.push_back(apply);
 }
 
 }  // namespace pt

@@ -75,6 +75,9 @@ class Runtime {
   // Systems made once per app (input, physics, UI events...) register themselves here so a
   // restart can reset them.
   static void OnRestart(void (*reset)());
+  // Runs each time the store has been opened (the app's start and every restart), before any
+  // scene loads: player settings kept in the save are applied here.
+  static void OnStoreOpened(void (*apply)());
 };
 
 }  // namespace pt

@@ -30,7 +30,7 @@ void Privacy::OpenLink() {
           Log::Trace("Privacy: no address in the settings for '" + Link + "'");
           return;
         }
-        Device::OpenURL(address);
+        Device::OpenURL(address, Link);
       },
       "privacy policy");
 }

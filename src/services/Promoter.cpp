@@ -11,12 +11,14 @@
 namespace pt {
 
 void Promoter::OpenURL(std::string_view url) {
-  std::string address = Settings::Has(url) ? Settings::Get(url) : std::string(url);
+  const bool named = Settings::Has(url);
+  std::string address = named ? Settings::Get(url) : std::string(url);
+  std::string setting = named ? std::string(url) : std::string();
   if (address.empty()) {
     Log::Trace("Promoter: no address to open");
     return;
   }
-  ParentalGate::Ask(*this, [address] { Device::OpenURL(address); }, "promotion");
+  ParentalGate::Ask(*this, [address, setting] { Device::OpenURL(address, setting); }, "promotion");
 }
 
 PT_COMPONENT(Promoter) { t.op("OpenURL", &Promoter::OpenURL); }

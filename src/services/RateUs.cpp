@@ -17,7 +17,7 @@ void OpenSetting(const char* key) {
   if (address.empty())
     Log::Trace(std::string("RateUs: no address in the settings for '") + key + "'");
   else
-    Device::OpenURL(address);
+    Device::OpenURL(address, key);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/log.h"
+#include "platform/speech.h"
 
 namespace pt::desktop {
 
@@ -13,7 +15,8 @@ Audio* Audio::active_ = nullptr;
 
 namespace {
 constexpr int kChannels = 32;
-int MixVolume(const AudioSource& s) { return int(std::lround(s.clampedVolume() * MIX_MAX_VOLUME)); }
+constexpr int kVoiceChannel = 0;
+int MixVolume(const AudioSource& s) { return int(std::lround(s.effectiveVolume() * MIX_MAX_VOLUME)); }
 }  // namespace
 
 bool Audio::Init() {
@@ -29,10 +32,12 @@ bool Audio::Init() {
     return false;
   }
   Mix_AllocateChannels(kChannels);
+  Mix_ReserveChannels(1);  // channel 0 is the read-aloud voice's alone
   owners_.assign(kChannels, nullptr);
   open_ = true;
   active_ = this;
   AudioSource::SetHooks({&Audio::PlayHook, &Audio::StopHook});
+  Speech::UseVoice();
   return true;
 }
 
@@ -42,7 +47,10 @@ void Audio::Shutdown() {
     active_ = nullptr;
   }
   if (open_) {
+    Speech::Shutdown();
     Mix_HaltChannel(-1);
+    if (voice_) Mix_FreeChunk(voice_);
+    voice_ = nullptr;
     for (auto& [file, chunk] : chunks_)
       if (chunk) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
@@ -106,6 +114,7 @@ void Audio::StopHook(AudioSource& source) {
 
 void Audio::Update() {
   if (!open_) return;
+  PlayVoice();
   for (int c = 0; c < int(owners_.size()); ++c) {
     AudioSource* owner = owners_[size_t(c)];
     if (!owner) continue;
@@ -116,6 +125,41 @@ void Audio::Update() {
       Mix_Volume(c, MixVolume(*owner));
     }
   }
+}
+
+void Audio::PlayVoice() {
+  if (Speech::TakeStopRequest()) Mix_HaltChannel(kVoiceChannel);
+  std::vector<int16_t> samples;
+  int rate = 0;
+  if (!Speech::TakeSound(samples, rate)) return;
+  Mix_HaltChannel(kVoiceChannel);
+  if (voice_) Mix_FreeChunk(voice_);
+  voice_ = nullptr;
+  // Wrapped as a WAV in memory so the mixer converts the voice's rate and channels itself.
+  const uint32_t bytes = uint32_t(samples.size() * sizeof(int16_t));
+  std::vector<uint8_t> wav(44 + bytes);
+  auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) wav[at + size_t(i)] = uint8_t(v >> (8 * i)); };
+  auto put16 = [&](size_t at, uint16_t v) { wav[at] = uint8_t(v); wav[at + 1] = uint8_t(v >> 8); };
+  std::memcpy(wav.data(), "RIFF", 4);
+  put32(4, 36 + bytes);
+  std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);  // PCM
+  put16(22, 1);  // mono
+  put32(24, uint32_t(rate));
+  put32(28, uint32_t(rate) * 2);
+  put16(32, 2);
+  put16(34, 16);
+  std::memcpy(wav.data() + 36, "data", 4);
+  put32(40, bytes);
+  for (size_t i = 0; i < samples.size(); ++i) put16(44 + 2 * i, uint16_t(samples[i]));
+  voice_ = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+  if (!voice_) {
+    Log::Trace(std::string("Audio: the read-aloud voice does not play (") + Mix_GetError() + ")");
+    return;
+  }
+  Mix_Volume(kVoiceChannel, int(std::lround(AudioSource::groupVolume(false) * MIX_MAX_VOLUME)));
+  Mix_PlayChannel(kVoiceChannel, voice_, 0);
 }
 
 void Audio::SetPaused(bool paused) {

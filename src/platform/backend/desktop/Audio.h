@@ -36,8 +36,10 @@ class Audio {
   static void PlayHook(AudioSource& source);
   static void StopHook(AudioSource& source);
   Mix_Chunk* ChunkFor(const AudioClip& clip);
+  void PlayVoice();  // the read-aloud worker's latest finished text
   void Release(int channel);
 
+  Mix_Chunk* voice_ = nullptr;
   bool open_ = false;
   bool subsystem_ = false;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;  // by file, for the app's life

@@ -1,0 +1,28 @@
+#pragma once
+// Reads a text of the game aloud: the speaker button beside a long text calls Speak, and with
+// `automatic` the text is read by itself whenever it shows or changes while the grown-ups have
+// turned read-aloud on (dialogue, talk offers). Each text is read once per showing.
+#include <string>
+
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace pt {
+
+class ReadAloud : public Component {
+ public:
+  Text* text = nullptr;
+  bool automatic = false;
+
+  void Speak();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  std::string lastRead_;
+  bool wasShown_ = false;
+};
+
+}  // namespace pt
