@@ -12,7 +12,10 @@ void ReadAloud::Speak() {
     Log::Trace("ReadAloud '" + gameObject().name() + "': no text to read");
     return;
   }
-  Speech::Say(text->text());
+  std::string said = text->text();
+  for (const Text* t : more)
+    if (t && !t->text().empty()) said += (said.empty() ? "" : ", ") + t->text();
+  Speech::Say(said);
   lastRead_ = text->text();
 }
 
@@ -36,6 +39,7 @@ void ReadAloud::Update() {
 
 PT_COMPONENT(ReadAloud) {
   t.field("text", &ReadAloud::text);
+  t.field("more", &ReadAloud::more);
   t.field("automatic", &ReadAloud::automatic);
   t.op("Speak", &ReadAloud::Speak);
 }

@@ -3,6 +3,7 @@
 // `automatic` the text is read by itself whenever it shows or changes while the grown-ups have
 // turned read-aloud on (dialogue, talk offers). Each text is read once per showing.
 #include <string>
+#include <vector>
 
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -12,6 +13,7 @@ namespace pt {
 class ReadAloud : public Component {
  public:
   Text* text = nullptr;
+  std::vector<Text*> more;  // read after the text, one after another (a quiz's answers)
   bool automatic = false;
 
   void Speak();
