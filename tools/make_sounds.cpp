@@ -10,6 +10,7 @@
 //   click.wav   the button click: a short soft tick
 //   beep.wav    the race countdown's 3, 2, 1: a short round beep
 //   go.wav      the race countdown's GO: the beep an octave up, twice
+//   spin.wav    the prize wheel: a ratchet ticking fast, then slower and slower, and a little chime
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -255,6 +256,22 @@ Samples Go() {
   return s;
 }
 
+Samples Spin() {
+  Samples s;
+  // Ticks of the pointer over the pegs: steady while the wheel is driven, then spreading out as it
+  // coasts to a stop about seven seconds in.
+  double t = 0, gap = 0.06;
+  while (t < 6.6) {
+    AddTone(s, t, 0.03, 2400, 0.35, 60.0, 0.001);
+    AddTone(s, t, 0.02, 1200, 0.2, 80.0, 0.001);
+    t += gap;
+    if (t > 3.5) gap *= 1.09;
+  }
+  AddPluck(s, t + 0.1, 0.5, 1046.5, 0.5);
+  AddPluck(s, t + 0.22, 0.6, 1568.0, 0.45);
+  return s;
+}
+
 bool WriteWav(const std::filesystem::path& path, const Samples& samples) {
   double peak = 0;
   for (double v : samples) peak = std::max(peak, std::fabs(v));
@@ -311,7 +328,8 @@ int main(int argc, char** argv) {
     const char* name;
     Samples (*make)();
   } sounds[] = {{"bell", Bell}, {"jingle", Jingle}, {"dance", Dance}, {"coin", Coin}, {"click", Click},
-               {"beep", Beep}, {"go", Go}, {"pop", Pop}, {"countin", CountIn}};
+               {"beep", Beep}, {"go", Go}, {"pop", Pop}, {"countin", CountIn},
+               {"spin", Spin}};
   for (const auto& s : sounds)
     if (!WriteWav(dir / (std::string(s.name) + ".wav"), s.make())) return 1;
   return 0;

@@ -14,6 +14,7 @@
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/notifications.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "platform/rewarded_video.h"
@@ -438,6 +439,7 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
     RewardedVideo::Reset();
     Device::Reset();
     Speech::Reset();
+    Notifications::Reset();
     return true;
   }
   if (cmd == "spoken") {
@@ -689,6 +691,26 @@ bool ScriptRunner::Expect(const std::vector<Token>& t, std::string& error) {
     if (found != want) return error = "store " + key + " == " + found + ", expected " + want, false;
     return true;
   }
+  if (what == "pending" || what == "shown") {
+    // Local notifications waiting for their time, or shown since the start or the last restart.
+    const std::vector<PendingNotification>& list = what == "pending" ? Notifications::pending() : Notifications::shown();
+    if (t.size() == 5 && t[2].text == "count" && t[3].text == "==") {
+      long long want;
+      if (!ParseInt(t[4].text, want)) return error = "expect " + what + " count == N", false;
+      if (static_cast<long long>(list.size()) != want)
+        return error = std::to_string(list.size()) + " notifications " + what + ", expected " + t[4].text, false;
+      return true;
+    }
+    if (t.size() != 5 || t[3].text != "at")
+      return error = "expect " + what + " \"TITLE\" at 2026-12-22T14:15:00 | count == N", false;
+    uint64_t at;
+    if (!Clock::ParseDateTime(t[4].text, at)) return error = "'" + t[4].text + "' is not a date and time", false;
+    for (const PendingNotification& n : list)
+      if (n.title == t[2].text && n.deliveryTicks / Clock::kTicksPerSecond == at / Clock::kTicksPerSecond) return true;
+    std::string found;
+    for (const PendingNotification& n : list) found += " \"" + n.title + "\" at " + Notifications::LocalTimeText(n.deliveryTicks) + ";";
+    return error = "no notification \"" + t[2].text + "\" " + what + " at " + t[4].text + " (" + what + ":" + found + ")", false;
+  }
   if (what == "opened") {
     // Addresses opened through the device since the start or the last restart; they are settings
     // and never in the log, so scripts read them here.
@@ -817,7 +839,7 @@ bool ScriptRunner::Expect(const std::vector<Token>& t, std::string& error) {
     if (want != found) return error = "colour of " + t[2].text + " is " + found + ", expected " + want, false;
     return true;
   }
-  error = "expect takes store, text, active, interactable, field, colour, log or log-count";
+  error = "expect takes store, pending, shown, text, active, interactable, field, colour, log or log-count";
   return false;
 }
 
@@ -827,12 +849,20 @@ bool ScriptRunner::Print(const std::vector<Token>& t, std::string& error) {
     std::fflush(stdout);
     return true;
   }
+  if (t.size() == 2 && t[1].text == "notifications") {
+    for (const PendingNotification& n : Notifications::pending())
+      std::printf("notification %d at %s on %s: %s | %s | icons %s, %s\n", n.id,
+                  Notifications::LocalTimeText(n.deliveryTicks).c_str(), n.channel.c_str(), n.title.c_str(),
+                  n.text.c_str(), n.smallIcon.c_str(), n.largeIcon.c_str());
+    std::fflush(stdout);
+    return true;
+  }
   if (t.size() == 2 && t[1].text == "log") {
     for (const LogLine& l : Log::Captured()) std::printf("%s%s\n", l.error ? "ERROR: " : "", l.text.c_str());
     std::fflush(stdout);
     return true;
   }
-  if (t.size() != 3) return error = "print store KEY | text TARGET | field TARGET | log", false;
+  if (t.size() != 3) return error = "print store KEY | text TARGET | field TARGET | log | notifications", false;
   std::string out;
   if (t[1].text == "store") {
     out = Store::HasKey(t[2].text) ? StoredAsText(t[2].text) : "absent";

@@ -9,6 +9,7 @@
 #include "platform/data.h"
 #include "platform/file_text.h"
 #include "platform/log.h"
+#include "platform/notifications.h"
 #include "platform/random.h"
 #include "platform/store.h"
 #include "platform/time.h"
@@ -305,6 +306,7 @@ void Runtime::Init(const RuntimeOptions& options) {
     Store::Open(options.storePath);
   for (void (*apply)() : s.storeOpenedHooks) apply();
   Time::Reset();
+  Notifications::Reset();
   Random::InitState(options.seed);
   EnsureScene();
 }
@@ -320,6 +322,7 @@ void Runtime::Frame(float seconds) {
   RuntimeState& s = S();
   Scene& scene = EnsureScene();
   s.inFrame = true;
+  Notifications::DeliverDue();
   scene.Frame(seconds);
   s.inFrame = false;
   ApplyPending();

@@ -23,6 +23,7 @@
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/notifications.h"
 #include "platform/render.h"
 #include "platform/rewarded_video.h"
 #include "platform/runtime.h"
@@ -327,6 +328,7 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   ScreenCapture::SetCaptureHook(&Impl::CaptureHook);
   Device::SetScripted(false);
   RewardedVideo::UseDesktopBehaviour();
+  Notifications::UseDesktopBehaviour();
   d.open = true;
   d.SyncSizes();  // before the scene wakes, so its canvases and cameras see the real screen
 

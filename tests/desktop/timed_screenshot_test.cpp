@@ -1,0 +1,109 @@
+// The menu's timed treats as a player sees them, saved under build/shots/ at 4:3, 16:9 and 21:9:
+// the treats card, the prize wheel turning, and the seven-day calendar with a day collected.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/backend/desktop/DesktopApp.h"
+#include "platform/data.h"
+#include "platform/rewarded_video.h"
+#include "platform/runtime.h"
+#include "platform/store.h"
+#include "platform/time.h"
+
+namespace pt::desktop {
+namespace {
+
+bool HasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+std::string ShotsDir() { return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string(); }
+
+size_t Colours(const std::string& path) {
+  int w = 0, h = 0, n = 0;
+  stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!px) return 0;
+  std::set<int> colours;
+  for (int i = 0; i < w * h; i += 7) colours.insert((px[i * 4] >> 3) << 10 | (px[i * 4 + 1] >> 3) << 5 | (px[i * 4 + 2] >> 3));
+  stbi_image_free(px);
+  return colours.size();
+}
+
+void Call(const char* path, const char* type, const char* op) {
+  GameObject* o = Runtime::scene().Find(path);
+  ASSERT_NE(o, nullptr) << path;
+  for (const auto& c : o->components())
+    if (const ComponentType* t = ComponentRegistry::Of(*c); t && t->name == type) {
+      ASSERT_TRUE(ComponentRegistry::Call(*c, op, {})) << op;
+      return;
+    }
+  FAIL() << "no " << type << " on " << path;
+}
+
+TEST(TimedScreenshotTest, TheTreatsTheWheelAndTheCalendarAtEveryShape) {
+  if (!HasDisplay()) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+  const struct {
+    int w, h;
+  } shapes[] = {{1024, 768}, {1280, 720}, {2520, 1080}};
+  for (const auto& shape : shapes) {
+    const std::string tag = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+    SCOPED_TRACE(tag);
+    Runtime::Init(RuntimeOptions{});
+    Clock::Pin(Clock::TicksFromDate(2026, 12, 22, 9, 0, 0));
+    Store::SetInt("Miaselected", 1);
+    Store::SetInt("privacy", 1);
+    Store::SetInt("firsttuto", 1);
+    DesktopApp app;
+    DesktopOptions d;
+    d.firstScene = "home";
+    d.frameSeconds = 1.0f / 60;
+    d.vsync = false;
+    d.width = shape.w;
+    d.height = shape.h;
+    ASSERT_TRUE(app.Open(d));
+    RewardedVideo::SetScripted(true);
+    auto steps = [&](int n) {
+      for (int i = 0; i < n; ++i) app.Step();
+    };
+    steps(5);
+    const std::string home = ShotsDir() + "/timed-home-" + tag + ".png";
+    EXPECT_TRUE(app.WriteScreenshot(home));
+    Call("Canvas/TimedRewards/Treats", "Button", "Click");
+    steps(5);
+    const std::string treats = ShotsDir() + "/timed-treats-" + tag + ".png";
+    EXPECT_TRUE(app.WriteScreenshot(treats));
+    Call("Canvas/TimedRewards/TreatsPanel/Card/DailyGifts/Go", "Button", "Click");
+    steps(2);
+    const std::string offered = ShotsDir() + "/timed-calendar-offered-" + tag + ".png";
+    EXPECT_TRUE(app.WriteScreenshot(offered));
+    Call("Canvas/TimedRewards/CalendarPanel/Card/Collect", "Button", "Click");
+    Call("Canvas/RewardPanel", "PanelSwitch", "Hide");
+    steps(80);
+    const std::string calendar = ShotsDir() + "/timed-calendar-" + tag + ".png";
+    EXPECT_TRUE(app.WriteScreenshot(calendar));
+    Call("Canvas/TimedRewards/CalendarPanel", "PanelSwitch", "Hide");
+    Store::DeleteKey("SpineTime");
+    Store::SetString("Spine", "0");
+    Call("Canvas/TimedRewards/WheelPanel", "PanelSwitch", "Show");
+    steps(2);
+    Call("Canvas/TimedRewards/WheelPanel/Image/BuyPlay", "Button", "Click");
+    steps(40);
+    const std::string wheel = ShotsDir() + "/timed-wheel-" + tag + ".png";
+    EXPECT_TRUE(app.WriteScreenshot(wheel));
+    for (const std::string& shot : {home, treats, offered, calendar, wheel}) EXPECT_GT(Colours(shot), 40u) << shot;
+    app.Close();
+    RewardedVideo::SetScripted(false);
+    Clock::UseSystemClock();
+    Runtime::Shutdown();
+  }
+}
+
+}  // namespace
+}  // namespace pt::desktop
