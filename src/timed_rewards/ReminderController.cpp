@@ -16,7 +16,8 @@ uint64_t ReminderController::DeliveryTicks(uint64_t now, float minutes) {
   const double ticks = m * 60.0 * static_cast<double>(Clock::kTicksPerSecond);
   const double room = static_cast<double>(std::numeric_limits<uint64_t>::max() - now);
   if (ticks >= room) return std::numeric_limits<uint64_t>::max();
-  return now + static_cast<uint64_t>(ticks);
+  const uint64_t at = now + static_cast<uint64_t>(ticks);
+  return at < now ? std::numeric_limits<uint64_t>::max() : at;  // the double may round past the end
 }
 
 void ReminderController::Send(const ReminderRecord& record, float minutes) {
