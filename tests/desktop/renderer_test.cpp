@@ -2,6 +2,7 @@
 // that need a display skip without one; mesh geometry and PNG writing run everywhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -119,7 +120,9 @@ constexpr Color kShadow{0.35f, 0.30f, 0.55f, 0.16f};
 constexpr Color kBark{0.86f, 0.70f, 0.58f};
 
 // A little street: grass, a path, houses with cone roofs, round trees, capsule kids and a ball.
-void SubmitTown(GlRenderer& r) {
+// `r` is the renderer or anything else taking its DrawMesh calls.
+template <class Renderer>
+void SubmitTown(Renderer& r) {
   const Quaternion none = Quaternion::identity();
   r.DrawMesh(PrimitiveMesh::Plane, Trs({0, 0, 10}, none, {5, 1, 5}), kMint);
   r.DrawMesh(PrimitiveMesh::Box, Trs({0, 0.01f, 8}, none, {2.6f, 0.02f, 30}), kCream);
@@ -635,6 +638,53 @@ TEST_F(DesktopTest, TransparentInstancesBlendOverTheBackground) {
   const Rgba c = At(px, 32, 16, 16);
   EXPECT_GT(c.g, 60);
   EXPECT_LT(c.g, 200);
+  r.DestroyRenderTarget(target);
+}
+
+// The renderer regroups opaque instances by mesh, cut, picture and distance; whatever order they
+// come in, every one is drawn with its own colour and place, so the frame is the same.
+TEST_F(DesktopTest, OpaqueInstancesInAnyOrderDrawTheSameFrame) {
+  struct Call {
+    PrimitiveMesh mesh;
+    Matrix4 model;
+    Color color;
+    Texture texture;
+  };
+  struct Recorder {
+    std::vector<Call> calls;
+    void DrawMesh(PrimitiveMesh mesh, const Matrix4& model, const Color& color, const Texture& texture = {}) {
+      calls.push_back({mesh, model, color, texture});
+    }
+  } town;
+  SubmitTown(town);
+  GlRenderer& r = d_->renderer;
+  const uint8_t checks[16] = {255, 120, 160, 255, 120, 200, 255, 255, 120, 200, 255, 255, 255, 120, 160, 255};
+  Texture picture = r.CreateTexture(2, 2, checks);
+  ASSERT_TRUE(picture.valid());
+  const Quaternion none = Quaternion::identity();
+  town.calls.push_back({PrimitiveMesh::Quad, Trs({-1.2f, 1.2f, 3.0f}, none, {0.8f, 0.8f, 1}), Color::white(), picture});
+  town.calls.push_back({PrimitiveMesh::Box, Trs({1.2f, 1.0f, 3.0f}, none, {0.5f, 0.5f, 0.5f}), kPeach, picture});
+  RenderTarget target;
+  ASSERT_TRUE(r.CreateRenderTarget(160, 90, target));
+  r.SetCamera(StreetCamera());
+  std::vector<uint8_t> frames[3];
+  for (int order = 0; order < 3; ++order) {
+    std::vector<Call> calls = town.calls;
+    if (order == 1) std::reverse(calls.begin(), calls.end());
+    if (order == 2) std::rotate(calls.begin(), calls.begin() + ptrdiff_t(calls.size() / 3), calls.end());
+    r.BeginFrame();
+    for (const Call& c : calls) r.DrawMesh(c.mesh, c.model, c.color, c.texture);
+    r.Render(target);
+    ASSERT_TRUE(r.ReadPixels(target, frames[order]));
+  }
+  for (int order = 1; order < 3; ++order) {
+    SCOPED_TRACE(order == 1 ? "reversed" : "rotated");
+    int differing = 0;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 160; ++x) differing += Distance(At(frames[0], 160, x, y), At(frames[order], 160, x, y)) > 6;
+    EXPECT_LE(differing, 2);
+  }
+  r.DestroyTexture(picture);
   r.DestroyRenderTarget(target);
 }
 

@@ -195,6 +195,8 @@ bool GlRenderer::Init() {
   instances_.reserve(4096);
   items_.reserve(4096);
   drawn_.reserve(4096);
+  reordered_.reserve(4096);
+  groups_.reserve(256);
   sorted_.reserve(4096);
   return white_.valid();
 }
@@ -310,18 +312,16 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
     if (frustum.Outside(m[12], m[13], m[14], radius)) continue;
     DrawItem& d = drawn_.emplace_back(item);
     const float dx = m[12] - eye.x, dy = m[13] - eye.y, dz = m[14] - eye.z;
-    const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float dist2 = dx * dx + dy * dy + dz * dz;
+    const float dist = std::sqrt(dist2);
     d.detail = dist > radius ? uint8_t(MeshLibrary::DetailFor(radius * focalPixels / dist)) : 0;
+    // Blended items by their centre's distance; opaque ones by their far side, so the ground and
+    // the big walls, which everything stands on or in front of, come after what hides them.
+    d.depth = item.transparent ? dist2 : dist + radius;
   }
 
   // Opaque first, grouped by mesh, cut and texture so each group is one instanced draw; the sky;
   // then the blended ones, far to near.
-  for (DrawItem& item : drawn_) {
-    if (!item.transparent) continue;
-    const float* m = instances_[size_t(item.instance)].model;
-    const float dx = m[12] - eye.x, dy = m[13] - eye.y, dz = m[14] - eye.z;
-    item.depth = dx * dx + dy * dy + dz * dz;
-  }
   std::sort(drawn_.begin(), drawn_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.transparent != b.transparent) return b.transparent;
     if (a.transparent) return a.depth > b.depth;
@@ -329,8 +329,12 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     if (a.detail != b.detail) return a.detail < b.detail;
     if (a.texture != b.texture) return a.texture < b.texture;
+    if (a.depth != b.depth) return a.depth < b.depth;
     return a.instance < b.instance;
   });
+  size_t opaqueEnd = 0;
+  while (opaqueEnd < drawn_.size() && !drawn_[opaqueEnd].transparent) ++opaqueEnd;
+  OrderGroupsNearFirst(opaqueEnd);
   sorted_.clear();
   size_t firstTransparent = drawn_.size();
   for (size_t i = 0; i < drawn_.size(); ++i) {
@@ -407,6 +411,28 @@ void GlRenderer::SetMeshUniforms(const MeshProgram& p, const Matrix4& viewProj) 
   if (p.texture >= 0) glUniform1i(p.texture, 0);
 }
 
+// The opaque groups (drawn_[0, end), each a run of one mesh, cut and texture nearest first) are
+// put in the order of their nearest member: a software rasteriser skips the shading and writing
+// of every pixel the depth test already rejects, so what is drawn first should hide the most.
+void GlRenderer::OrderGroupsNearFirst(size_t end) {
+  groups_.clear();
+  for (size_t i = 0; i < end;) {
+    size_t j = i + 1;
+    while (j < end && SameBatch(drawn_[i], drawn_[j])) ++j;
+    groups_.push_back({i, j, drawn_[i].depth});
+    i = j;
+  }
+  if (groups_.size() < 2) return;
+  // Not stable_sort: that takes a buffer from the heap every frame.
+  std::sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
+    return a.nearest != b.nearest ? a.nearest < b.nearest : a.begin < b.begin;
+  });
+  reordered_.clear();
+  for (const Group& g : groups_)
+    reordered_.insert(reordered_.end(), drawn_.begin() + ptrdiff_t(g.begin), drawn_.begin() + ptrdiff_t(g.end));
+  std::copy(reordered_.begin(), reordered_.end(), drawn_.begin());
+}
+
 void GlRenderer::DrawBatches(size_t begin, size_t end) {
   const GlShader* current = nullptr;
   size_t i = begin;
@@ -417,9 +443,7 @@ void GlRenderer::DrawBatches(size_t begin, size_t end) {
       current = wanted;
     }
     size_t j = i + 1;
-    while (j < end && drawn_[j].mesh == drawn_[i].mesh && drawn_[j].detail == drawn_[i].detail &&
-           drawn_[j].texture == drawn_[i].texture)
-      ++j;
+    while (j < end && SameBatch(drawn_[i], drawn_[j])) ++j;
     const GpuMesh* mesh = meshes_.Find(drawn_[i].mesh, drawn_[i].detail);
     glBindVertexArray(mesh->vao);
     glBindTexture(GL_TEXTURE_2D, drawn_[i].texture);
@@ -557,6 +581,15 @@ Texture GlRenderer::LoadTexture(const std::string& path) {
   Texture t = CreateTexture(w, h, pixels);
   stbi_image_free(pixels);
   return t;
+}
+
+bool GlRenderer::DecodeFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height) {
+  int channels = 0;
+  stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+  if (!pixels) return false;
+  rgba.assign(pixels, pixels + size_t(width) * size_t(height) * 4);
+  stbi_image_free(pixels);
+  return true;
 }
 
 void GlRenderer::DestroyTexture(Texture& texture) {

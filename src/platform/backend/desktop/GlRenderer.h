@@ -89,6 +89,9 @@ class GlRenderer {
   Texture LoadTexture(const std::string& path);
   Texture LoadTextureFromMemory(const uint8_t* bytes, size_t size, const std::string& name = "memory");
   Texture CreateTexture(int width, int height, const uint8_t* rgba);
+  // A PNG or JPEG file's pixels as top-down RGBA rows; false (and nothing logged) when it does not
+  // decode, so the caller can fall back or report it in its own words.
+  static bool DecodeFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height);
   void DestroyTexture(Texture& texture);
   const Texture& whiteTexture() const { return white_; }
 
@@ -100,7 +103,7 @@ class GlRenderer {
   struct DrawItem {
     MeshId mesh;
     uint32_t texture;
-    float depth;       // squared distance to the camera, for blended items
+    float depth;       // blended: squared distance to the camera; opaque: distance to the far side
     bool transparent;
     bool textured;     // drawn by the program that samples a picture
     uint8_t detail;    // which cut of a round mesh, by its size on screen
@@ -110,6 +113,15 @@ class GlRenderer {
   void RenderScene(uint32_t framebuffer, int width, int height);
   void DrawSky(const Matrix4& view, float aspect);
   void DrawBatches(size_t begin, size_t end);
+  void OrderGroupsNearFirst(size_t end);
+  // One instanced draw: same program (textured or not), mesh, cut and texture.
+  static bool SameBatch(const DrawItem& a, const DrawItem& b) {
+    return a.textured == b.textured && a.mesh == b.mesh && a.detail == b.detail && a.texture == b.texture;
+  }
+  struct Group {
+    size_t begin, end;
+    float nearest;
+  };
   struct MeshProgram;
   bool BuildMeshProgram(MeshProgram& p, const char* name, const char* defines);
   void SetMeshUniforms(const MeshProgram& p, const Matrix4& viewProj);
@@ -131,6 +143,8 @@ class GlRenderer {
   std::vector<Instance> instances_;
   std::vector<DrawItem> items_;
   std::vector<DrawItem> drawn_;   // the items a camera sees, in draw order
+  std::vector<DrawItem> reordered_;  // scratch for putting the opaque groups near first
+  std::vector<Group> groups_;
   std::vector<Instance> sorted_;  // their instances, as uploaded
   std::vector<uint8_t> rowScratch_;
   struct SkyUniforms {

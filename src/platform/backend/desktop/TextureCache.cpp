@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/backend/desktop/Gl.h"
 
@@ -117,12 +118,26 @@ const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
   if (!sprite) return nullptr;
   if (auto it = sprites_.find(sprite); it != sprites_.end()) return it->second.texture.valid() ? &it->second : nullptr;
   SpriteTexture& entry = sprites_[sprite];
-  const std::vector<unsigned char>& px = sprite->pixels();
-  const int w = sprite->width(), h = sprite->height();
-  if (px.empty() || w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h) * 4) return nullptr;
-  entry.texture = Upload(w, h, px.data());
+  // The pictures on disk (shipped PNGs, the build's copies of the SVGs) are decoded here and let
+  // go once uploaded: the sprite's own decoded copy would stay in memory beside the driver's for
+  // the app's life. Only an SVG without a built copy is rasterised through the sprite.
+  std::vector<uint8_t> decoded;
+  int w = 0, h = 0;
+  const uint8_t* px = nullptr;
+  const std::string& file = sprite->file();
+  const bool svg = file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
+  if (!svg && GlRenderer::DecodeFile(file, decoded, w, h)) {
+    px = decoded.data();
+  } else {
+    const std::vector<unsigned char>& own = sprite->pixels();  // logs why, when it cannot decode
+    w = sprite->width();
+    h = sprite->height();
+    if (own.empty() || w <= 0 || h <= 0 || own.size() < size_t(w) * size_t(h) * 4) return nullptr;
+    px = own.data();
+  }
+  entry.texture = Upload(w, h, px);
   if (!entry.texture.valid()) return nullptr;
-  entry.border = SliceBorder(px.data(), w, h);
+  entry.border = SliceBorder(px, w, h);
   return &entry;
 }
 
