@@ -5,6 +5,7 @@
 
 #include "platform/audio.h"
 #include "platform/log.h"
+#include "platform/math.h"
 #include "platform/physics2d.h"
 #include "platform/random.h"
 #include "platform/rewarded_video.h"
@@ -30,6 +31,16 @@ void BonusSpin::OnEnable() {
   (void)Store::GetInt("Spinned", 0);
 }
 
+void BonusSpin::OnDisable() {
+  // A spin once started pays exactly once: a panel closed or a scene left mid-spin settles it
+  // now, by where the wheel stands. (Hiding the panel ends the spinning routine.)
+  if (!spin && !stopspin) return;
+  spin = false;
+  stopspin = false;
+  CheckSpin();
+  OnSpin.Invoke();
+}
+
 void BonusSpin::StartSpin() {
   if (spin || stopspin) return;
   if (!RewardedVideo::IsReady()) {
@@ -47,7 +58,7 @@ void BonusSpin::FixedUpdate() {
 }
 
 Routine BonusSpin::Spinning() {
-  Store::SetInt("Spinned", Store::GetInt("Spinned", 0) + 1);
+  Store::SetInt("Spinned", Mathf::SaturatingAdd(Store::GetInt("Spinned", 0), 1));
   spin = true;
   rb = wheel ? wheel->GetComponent<Rigidbody2D>() : nullptr;
   if (!rb) Log::Error("BonusSpin: the wheel has no Rigidbody2D; it will not turn");
@@ -95,11 +106,13 @@ void BonusSpin::CheckSpin() {
 }
 
 void BonusSpin::RewardCoins(int cc) {
-  if (coinsManager) coinsManager->CoinsAnimate(cc);
-  coinsint = Store::GetInt("coins") + cc;
+  // A spin settled while its scene is unloading pays into the save; the screen parts may be gone.
+  if (coinsManager && !coinsManager->destroyed()) coinsManager->CoinsAnimate(cc);
+  coinsint = Mathf::SaturatingAdd(Store::GetInt("coins"), cc);
   Store::SetInt("coins", coinsint);
-  if (RewardPanel) RewardPanel->SetActive(true);
-  if (rewardManager) rewardManager->SetPurshase("coins", "+" + std::to_string(cc) + "coins");
+  if (RewardPanel && !RewardPanel->destroyed()) RewardPanel->SetActive(true);
+  if (rewardManager && !rewardManager->destroyed())
+    rewardManager->SetPurshase("coins", "+" + std::to_string(cc) + "coins");
 }
 
 PT_COMPONENT(BonusSpin) {

@@ -34,6 +34,7 @@ class BonusSpin : public Component {
   AudioSource* spinSound = nullptr;
 
   void OnEnable() override;
+  void OnDisable() override;
   void FixedUpdate() override;
 
   void StartSpin();

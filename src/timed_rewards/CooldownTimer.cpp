@@ -36,7 +36,8 @@ float CooldownTimer::ElapsedSeconds(uint64_t from, uint64_t now) {
 }
 
 std::string CooldownTimer::CountdownText(float left) {
-  const double l = std::isfinite(left) ? static_cast<double>(left) : 0.0;
+  // Past its end a countdown reads all zeros: a child never sees "00:00:-05".
+  const double l = std::isfinite(left) && left > 0 ? static_cast<double>(left) : 0.0;
   const int32_t leftInt = Saturate32(l);
   return Part((leftInt / 3600) % 60) + ":" + Part((leftInt / 60) % 60) + ":" + Part(std::fmod(l, 60.0));
 }

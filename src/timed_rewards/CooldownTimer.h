@@ -32,8 +32,8 @@ class CooldownTimer : public Component {
   // Whole seconds from `from` to `now` as the save's arithmetic has them: unsigned difference,
   // then through a 32-bit count that saturates.
   static float ElapsedSeconds(uint64_t from, uint64_t now);
-  // HH:MM:SS of the seconds left, each part two digits at least; hours modulo 60; parts of a
-  // negative count read negative ("00:00:-05").
+  // HH:MM:SS of the seconds left, each part two digits at least; hours modulo 60; a count past
+  // its end reads "00:00:00".
   static std::string CountdownText(float left);
 
  protected:

@@ -17,14 +17,14 @@
 namespace pt {
 namespace {
 
-TEST(CountdownText, PartsAreTwoDigitsHoursWrapAndNegativesKeepTheirSign) {
+TEST(CountdownText, PartsAreTwoDigitsHoursWrapAndAPastEndReadsZero) {
   const struct {
     float left;
     const char* text;
   } cases[] = {
       {10799, "02:59:59"},   {0, "00:00:00"},          {602800, "47:26:40"},  // 167 h reads 47
-      {216000, "00:00:00"},  {-5, "00:00:-05"},        {-65, "00:-01:-05"},
-      {-2.0e9f, "-15:-33:-20"},
+      {216000, "00:00:00"},  {-5, "00:00:00"},         {-65, "00:00:00"},
+      {-2.0e9f, "00:00:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.left);
