@@ -160,6 +160,7 @@ void (*g_captureHook)(RenderTexture&) = nullptr;
 }
 
 void ScreenCapture::SetCaptureHook(void (*hook)(RenderTexture&)) { g_captureHook = hook; }
+bool ScreenCapture::drawsFrames() { return g_captureHook != nullptr; }
 
 void ScreenCapture::CaptureFrame(RenderTexture& into) {
   if (g_captureHook) {

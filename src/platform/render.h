@@ -44,6 +44,11 @@ class RenderTexture {
   }
   Color GetPixel(int x, int y) const;  // clear outside the texture
   void SetPixel(int x, int y, const Color& c);
+  // Decodes a PNG or JPEG file's bytes into this texture, which takes the picture's size. False,
+  // leaving the texture as it was, when the bytes are no such picture.
+  bool LoadImage(const std::vector<uint8_t>& bytes);
+  // A copy no larger than `maxSide` on either side, keeping the shape (box-filtered).
+  RenderTexture ScaledDown(int maxSide) const;
   // Whoever writes the pixels bumps this so a drawing backend knows to upload them again.
   void MarkChanged() { ++version_; }
   uint32_t version() const { return version_; }
@@ -140,6 +145,7 @@ class ScreenCapture {
   // Sizes `into` to the screen and fills it, after the frame has been drawn.
   static void CaptureFrame(RenderTexture& into);
   static void SetCaptureHook(void (*hook)(RenderTexture& into));
+  static bool drawsFrames();  // a backend that draws (and can read back) frames is running
 };
 
 }  // namespace pt

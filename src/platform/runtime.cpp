@@ -1,4 +1,5 @@
 #include "platform/runtime.h"
+#include "platform/screenshots.h"
 
 #include <nlohmann/json.hpp>
 
@@ -325,6 +326,7 @@ void Runtime::Frame(float seconds) {
   Notifications::DeliverDue();
   scene.Frame(seconds);
   s.inFrame = false;
+  Screenshots::EndFrame();
   ApplyPending();
 }
 
@@ -349,6 +351,7 @@ void Runtime::Restart() {
   Store::Save();
   DropLoadsAndScene();
   ComponentRegistry::ResetStatics();
+  Screenshots::Reset();
   for (void (*reset)() : s.restartHooks) reset();
   Time::Reset();  // the pinned clock is the test's to keep
   // An in-memory store has nothing on disk to come back from, so its values are kept as

@@ -28,6 +28,7 @@ namespace pt {
 
 class Canvas;
 class RectTransform;
+class RenderTexture;
 
 // An axis-aligned rectangle: (x, y) is the minimum corner.
 struct Rect {
@@ -222,6 +223,9 @@ class Image : public Graphic {
   enum class FillMethod { Horizontal, Vertical, Radial360 };
 
   const Sprite* sprite = nullptr;  // none draws a plain rectangle of `color`
+  // A picture made at run time (a photo); it wins over `sprite`. Owned by whoever set it, who
+  // clears it before the texture goes.
+  const RenderTexture* texture = nullptr;
   Type type = Type::Simple;
   FillMethod fillMethod = FillMethod::Radial360;
   // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom, 1 right, 2 top, 3 left.

@@ -5,6 +5,8 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 
+#include "platform/render.h"
+
 namespace pt {
 namespace detail {
 bool ScreenToLocalSynced(const RectTransform& rect, Vector2 screen, Vector2& local, Vector3* world);
@@ -304,9 +306,9 @@ void CollectTints(const GameObject& o, std::vector<Tint>& tints) {
   for (const Transform* c : o.transform().children()) CollectTints(c->gameObject(), tints);
 }
 
-Rect Fitted(const Rect& r, const Sprite& sprite) {
-  if (sprite.width() <= 0 || sprite.height() <= 0 || r.width <= 0 || r.height <= 0) return r;
-  const float want = static_cast<float>(sprite.width()) / static_cast<float>(sprite.height());
+Rect Fitted(const Rect& r, int pictureWidth, int pictureHeight) {
+  if (pictureWidth <= 0 || pictureHeight <= 0 || r.width <= 0 || r.height <= 0) return r;
+  const float want = static_cast<float>(pictureWidth) / static_cast<float>(pictureHeight);
   if (r.width / r.height > want) {
     const float w = r.height * want;
     return {r.x + (r.width - w) * 0.5f, r.y, w, r.height};
@@ -336,7 +338,12 @@ void DrawTree(const GameObject& o, float alpha, const Canvas& canvas, const std:
       item.color.a *= alpha;
       if (item.color.a <= 0) continue;
       Rect r = rt->screenRect();
-      if (item.image && item.image->preserveAspect && item.image->sprite) r = Fitted(r, *item.image->sprite);
+      if (item.image && item.image->preserveAspect) {
+        if (const RenderTexture* t = item.image->texture)
+          r = Fitted(r, t->width(), t->height());
+        else if (const Sprite* sp = item.image->sprite)
+          r = Fitted(r, sp->width(), sp->height());
+      }
       item.rect = {r.x, static_cast<float>(UiScreen::height()) - r.yMax(), r.width, r.height};
       if (item.text) item.fontPixels = static_cast<float>(item.text->fontSize) * std::fabs(o.transform().lossyScale().y);
       out.push_back(item);

@@ -27,6 +27,7 @@
 #include "platform/render.h"
 #include "platform/rewarded_video.h"
 #include "platform/runtime.h"
+#include "platform/screenshots.h"
 #include "platform/store.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -202,6 +203,8 @@ struct DesktopApp::Impl {
       // A capture from here reads what was just drawn, without the app's panels.
       inPostRender = true;
       Runtime::scene().BroadcastPostRender();
+      // A photo asked for this frame is read back only now, and only then.
+      Screenshots::AfterFrameDrawn();
       inPostRender = false;
     }
     if (postRender) TakeFramePhotos();
@@ -326,6 +329,9 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   RenderTexture::SetFetchHook(&Impl::FetchHook);
   RenderTexture::SetReleaseHook(&Impl::ReleaseHook);
   ScreenCapture::SetCaptureHook(&Impl::CaptureHook);
+  Screenshots::SetWriter([](const std::string& path, RenderTexture&& frame) {
+    return ScreenshotWriter::WritePng(path, frame.width(), frame.height(), frame.pixels());
+  });
   Device::SetScripted(false);
   RewardedVideo::UseDesktopBehaviour();
   Notifications::UseDesktopBehaviour();
@@ -446,6 +452,7 @@ void DesktopApp::Close() {
     RenderTexture::SetFetchHook(nullptr);
     RenderTexture::SetReleaseHook(nullptr);
     ScreenCapture::SetCaptureHook(nullptr);
+    Screenshots::SetWriter(nullptr);
     g_current = nullptr;
   }
   d.audio.Shutdown();

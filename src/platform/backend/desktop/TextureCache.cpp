@@ -144,6 +144,7 @@ const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
 const Texture* TextureCache::ForRenderTexture(const RenderTexture* texture) {
   if (!texture || texture->width() <= 0 || texture->height() <= 0) return nullptr;
   Runtime& r = runtime_[texture];
+  r.used = round_;
   const uint8_t* data = texture->pixels().data();
   if (r.texture.valid() && r.version == texture->version() && r.width == texture->width() &&
       r.height == texture->height() && r.data == data)
@@ -155,6 +156,18 @@ const Texture* TextureCache::ForRenderTexture(const RenderTexture* texture) {
   r.height = texture->height();
   r.data = data;
   return r.texture.valid() ? &r.texture : nullptr;
+}
+
+void TextureCache::DropUnusedRuntime() {
+  for (auto it = runtime_.begin(); it != runtime_.end();) {
+    if (it->second.used != round_) {
+      renderer_.DestroyTexture(it->second.texture);
+      it = runtime_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  ++round_;
 }
 
 void TextureCache::Clear() {

@@ -31,6 +31,9 @@ class TextureCache {
   // Null for a sprite whose pixels do not decode (remembered, so the error shows once).
   const SpriteTexture* ForSprite(const Sprite* sprite);
   const Texture* ForRenderTexture(const RenderTexture* texture);
+  // Frees the run-time textures nobody drew since the last call: photos and thumbnails come and
+  // go with their objects, and the game never tells the cache.
+  void DropUnusedRuntime();
   void Clear();
   size_t spriteCount() const { return sprites_.size(); }
 
@@ -49,7 +52,9 @@ class TextureCache {
     uint32_t version = 0;
     int width = 0, height = 0;
     const uint8_t* data = nullptr;  // a new texture at a dead one's address has other pixels
+    uint64_t used = 0;              // the round of DropUnusedRuntime it was last drawn in
   };
+  uint64_t round_ = 1;
   GlRenderer& renderer_;
   std::unordered_map<const Sprite*, SpriteTexture> sprites_;
   std::unordered_map<const RenderTexture*, Runtime> runtime_;

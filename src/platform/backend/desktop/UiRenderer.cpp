@@ -129,11 +129,12 @@ void UiRenderer::Queue(int width, int height) {
     if (item.image) QueueImage(item);
     if (item.text) QueueText(item);
   }
+  textures_.DropUnusedRuntime();
 }
 
 bool UiRenderer::DrawTurned(const UiDrawItem& item, int width, int height) {
   const Image& image = *item.image;
-  if (image.type == Image::Type::Filled || !turnedShader_.valid()) return false;
+  if (image.type == Image::Type::Filled || !turnedShader_.valid() || image.texture) return false;
   const RectTransform* rt = image.rectTransform();
   if (!rt) return false;
   Vector3 c[4];  // bottom-left, top-left, top-right, bottom-right; screen pixels, y up
@@ -187,6 +188,13 @@ void UiRenderer::QueueImage(const UiDrawItem& item) {
   const Image& image = *item.image;
   const UiRect r = ToUi(item.rect);
   const bool filled = image.type == Image::Type::Filled;
+  if (image.texture) {
+    // A photo: drawn whole, as it is.
+    if (const Texture* photo = textures_.ForRenderTexture(image.texture)) {
+      ui_.Image(*photo, r, item.color);
+      return;
+    }
+  }
   const SpriteTexture* sprite = textures_.ForSprite(image.sprite);
   if (!sprite) {
     const float scale = item.canvas ? item.canvas->scaleFactor() : 1.0f;
