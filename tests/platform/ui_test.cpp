@@ -23,6 +23,15 @@ class UiTestCounter : public Component {
 
 PT_COMPONENT(UiTestCounter) { t.op("Count", &UiTestCounter::Count); }
 
+// A binding that takes its button away at once, as a scene change between frames does.
+class UiTestRemover : public Component {
+ public:
+  GameObject* victim = nullptr;
+  void Remove() { gameObject().scene().DestroyImmediate(victim); }
+};
+
+PT_COMPONENT(UiTestRemover) { t.op("Remove", &UiTestRemover::Remove); }
+
 // Logs every drag callback as "<object>.<callback>"; moves itself with the finger like a sticker.
 class UiTestDraggable : public Component {
  public:
@@ -272,6 +281,19 @@ TEST_F(UiClickTest, DownAndUpOnTheSameButtonRunBindingsThenHandlersOnce) {
   EXPECT_FALSE(button->pressed());
   Frame();
   EXPECT_EQ(g_events.size(), 2u);
+}
+
+TEST_F(UiClickTest, ABindingThatRemovesItsButtonRunsNoHandlerOfIt) {
+  GameObject* remover = scene.CreateObject("Remover");
+  remover->AddComponent<UiTestRemover>()->victim = &button->gameObject();
+  Binding bind;
+  bind.target = remover;
+  bind.component = "UiTestRemover";
+  bind.operation = "Remove";
+  button->onClick.items.insert(button->onClick.items.begin(), bind);
+  EXPECT_TRUE(button->Click());
+  // The bindings run from their own copy; the removed button's handlers do not run at all.
+  EXPECT_EQ(g_events, std::vector<std::string>{"binding:Counter"});
 }
 
 TEST_F(UiClickTest, PressAndReleaseOnDifferentObjectsClickNothing) {
