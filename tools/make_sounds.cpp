@@ -11,6 +11,7 @@
 //   beep.wav    the race countdown's 3, 2, 1: a short round beep
 //   go.wav      the race countdown's GO: the beep an octave up, twice
 //   spin.wav    the prize wheel: a ratchet ticking fast, then slower and slower, and a little chime
+//   shutter.wav the photo camera: a soft two-part click and a little sparkle for the flash
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -272,6 +273,23 @@ Samples Spin() {
   return s;
 }
 
+Samples Shutter() {
+  Samples s;
+  Noise noise;
+  // Two clicks a blink apart, as a real shutter opens and closes, kept soft for small ears.
+  for (double at : {0.0, 0.07}) {
+    const size_t a = At(at), n = At(0.035);
+    Grow(s, a + n);
+    for (size_t i = 0; i < n; ++i) {
+      const double t = double(i) / kRate;
+      s[a + i] += (0.35 * noise.Next() + 0.3 * std::sin(2 * kPi * 2200 * t)) * std::exp(-t * 140);
+    }
+  }
+  AddTone(s, 0.09, 0.3, Note(27), 0.08, 12.0);  // C7: the flash twinkles
+  AddTone(s, 0.13, 0.3, Note(34), 0.05, 12.0);  // G7
+  return s;
+}
+
 bool WriteWav(const std::filesystem::path& path, const Samples& samples) {
   double peak = 0;
   for (double v : samples) peak = std::max(peak, std::fabs(v));
@@ -329,7 +347,7 @@ int main(int argc, char** argv) {
     Samples (*make)();
   } sounds[] = {{"bell", Bell}, {"jingle", Jingle}, {"dance", Dance}, {"coin", Coin}, {"click", Click},
                {"beep", Beep}, {"go", Go}, {"pop", Pop}, {"countin", CountIn},
-               {"spin", Spin}};
+               {"spin", Spin}, {"shutter", Shutter}};
   for (const auto& s : sounds)
     if (!WriteWav(dir / (std::string(s.name) + ".wav"), s.make())) return 1;
   return 0;

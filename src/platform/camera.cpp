@@ -20,6 +20,7 @@ std::vector<Camera*>& Cameras() {
 int g_screenWidth = 1280;
 int g_screenHeight = 720;
 void (*g_renderHook)(Camera&) = nullptr;
+uint64_t g_renderRequests = 0;
 
 }  // namespace
 
@@ -123,7 +124,13 @@ Ray Camera::ScreenPointToRay(const Vector3& screen) const {
 
 void Camera::SetRenderHook(void (*hook)(Camera&)) { g_renderHook = hook; }
 
+uint64_t Camera::renderRequests() { return g_renderRequests; }
+
 void Camera::Render() {
+  ++g_renderRequests;
+  const RenderTexture* into = targetTexture;
+  Log::Trace("Camera.Render: '" + gameObject().name() + "' into " +
+             (!into ? std::string("nothing") : into->label.empty() ? std::string("a texture") : "'" + into->label + "'"));
   if (g_renderHook) {
     g_renderHook(*this);
     return;

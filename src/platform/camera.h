@@ -7,6 +7,7 @@
 // Screen points are in pixels from the bottom-left corner, z in world units along the camera's
 // forward. The screen is a size set by the app (Camera::SetScreenSize), so conversions agree in
 // headless runs and in windows alike; a camera with a target texture uses the texture's size.
+#include <cstdint>
 #include <vector>
 
 #include "platform/math.h"
@@ -58,8 +59,12 @@ class Camera : public Component {
   Ray ScreenPointToRay(const Vector3& screen) const;
 
   // Draws this camera once into targetTexture now (the desktop backend's hook); headless runs
-  // leave the texture as it is, with a trace line.
+  // leave the texture as it is. Either way the request is traced with the camera's name and the
+  // texture's label ("Camera.Render: 'PhotoCamera' into 'Frame2/Photo'") and counted.
   void Render();
+  // Render() calls since the app started: a camera that should draw only on request is seen not
+  // to draw between requests.
+  static uint64_t renderRequests();
   static void SetRenderHook(void (*hook)(Camera& camera));
 
   void OnEnable() override;

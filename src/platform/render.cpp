@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/ui.h"
 
 namespace pt {
 
@@ -196,6 +197,22 @@ PT_COMPONENT(Light) {
   t.field("intensity", &Light::intensity);
   t.field("ambientColor", &Light::ambientColor);
   t.field("shadows", &Light::shadows);
+}
+
+// ---- TargetTexture ----------------------------------------------------------------------------
+
+void TargetTexture::Awake() {
+  texture_.Resize(width, height);
+  // "Frame2/Photo": the frame a photo went into reads in the trace.
+  const Transform* parent = transform().parent();
+  texture_.label = (parent ? parent->gameObject().name() + "/" : std::string()) + gameObject().name();
+  if (Image* image = GetComponent<Image>()) image->SetTexture(&texture_);
+  if (MeshRenderer* mesh = GetComponent<MeshRenderer>()) mesh->SetMainTexture(&texture_);
+}
+
+PT_COMPONENT(TargetTexture) {
+  t.field("width", &TargetTexture::width);
+  t.field("height", &TargetTexture::height);
 }
 
 }  // namespace pt

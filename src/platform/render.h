@@ -3,6 +3,7 @@
 // textures filled at run time. Nothing here draws; the desktop backend reads these each frame
 // and the headless backend ignores them.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/data.h"
@@ -63,6 +64,8 @@ class RenderTexture {
   // Unique to this texture for the life of the process; backends key their copies by it, since
   // an address can be reused once a texture dies.
   uint64_t serial() const { return serial_; }
+  // Who it is in trace lines (the object that made it); copies start without one.
+  std::string label;
   // The backend's read-back: fills texture.pixels() (already sized) from its copy; false when it
   // has none, and the pixels stay as they were.
   static void SetFetchHook(bool (*hook)(RenderTexture& texture));
@@ -136,6 +139,21 @@ class Light : public Component {
 
  private:
   bool listed_ = false;
+};
+
+// A render texture made by scene data: `width` x `height` pixels, shown on the Image (a UI
+// picture) and the MeshRenderer of its own object, and labelled with its parent's and its own name
+// so a render into it can be told in the trace ("Camera.Render: 'PhotoCamera' into 'Frame2/Photo'").
+class TargetTexture : public Component {
+ public:
+  int width = 512;
+  int height = 512;
+
+  void Awake() override;
+  RenderTexture& texture() { return texture_; }
+
+ private:
+  RenderTexture texture_;
 };
 
 // Reads the finished frame back, as a screenshot does. The desktop backend installs the hook;

@@ -26,6 +26,7 @@
 
 namespace pt {
 
+class RenderTexture;
 class Canvas;
 class RectTransform;
 class RenderTexture;
@@ -239,6 +240,8 @@ class Image : public Graphic {
 
   // Loads a picture by content path ("Sprites/coins"); a missing one leaves the image empty.
   void SetSpriteByPath(std::string_view path);
+  // A picture made at run time (a camera's photo); it wins over the sprite while it is set.
+  void SetTexture(const RenderTexture* t) { texture = t; }
 
   static void Describe(TypeBuilder<Image>& t);  // scene-data description (fills in private state)
 

@@ -156,7 +156,8 @@ bool UiRenderer::DrawTurned(const UiDrawItem& item, int width, int height) {
     }
   }
   const SpriteTexture* sprite = textures_.ForSprite(image.sprite);
-  const Texture& texture = sprite ? sprite->texture : white_;
+  const Texture* photo = image.texture ? textures_.ForRenderTexture(image.texture) : nullptr;
+  const Texture& texture = photo ? *photo : sprite ? sprite->texture : white_;
   const float h = float(height);
   // Two triangles as a strip: bottom-left, top-left, bottom-right, top-right (textures bottom-up).
   const float v[16] = {c[0].x, h - c[0].y, 0, 0, c[1].x, h - c[1].y, 0, 1,
