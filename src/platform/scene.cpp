@@ -150,7 +150,11 @@ struct Scene::RoutineEntry {
 void Transform::MarkDirty() {
   if (dirty_) return;  // children of a dirty transform are dirty already
   dirty_ = true;
+  // A character's root moves every frame while its limbs are seldom read: visiting each of them
+  // again only to find it still dirty was a good part of a crowded town's frame.
+  if (subtreeDirty_) return;
   for (Transform* c : children_) c->MarkDirty();
+  subtreeDirty_ = true;
 }
 
 // A dirty transform's descendants are always dirty too (a child cleans its parent first), so
@@ -176,6 +180,7 @@ const Matrix4& Transform::localToWorldMatrix() const {
     if (parent_) {
       world_ = parent_->localToWorldMatrix() * local;
       worldRotation_ = parent_->rotation() * localRotation_;
+      parent_->subtreeDirty_ = false;  // one of its descendants is clean now
     } else {
       world_ = local;
       worldRotation_ = localRotation_;
@@ -468,7 +473,12 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   return o;
 }
 
-void Scene::Register(Component* c) { components_.push_back(c); }
+void Scene::Register(Component* c) {
+  components_.push_back(c);
+  updaters_.push_back(c);
+  lateUpdaters_.push_back(c);
+  fixedUpdaters_.push_back(c);
+}
 
 void Scene::CallAwake(Component* c) {
   if (c->awoken_ || c->destroyed_) return;
@@ -514,10 +524,13 @@ void Scene::RunPendingStarts() {
 
 void Scene::RunFixedStep() {
   Time::SetFixedPhase(true);
-  const size_t n = components_.size();
+  const size_t n = fixedUpdaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    Component* c = fixedUpdaters_[i];
+    if (c->started_ && c->isActiveAndEnabled()) {
+      c->FixedUpdate();
+      idleSeen_ |= (c->idle_ & Component::kIdleFixedUpdate) != 0;
+    }
   }
   for (FrameSystem* s : Systems()) s->FixedStep();
   Time::SetFixedPhase(false);
@@ -541,10 +554,13 @@ void Scene::Frame(float unscaledSeconds) {
   }
   RunPendingStarts();
 
-  const size_t n = components_.size();
+  const size_t n = updaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+    Component* c = updaters_[i];
+    if (c->started_ && c->isActiveAndEnabled()) {
+      c->Update();
+      idleSeen_ |= (c->idle_ & Component::kIdleUpdate) != 0;
+    }
   }
   for (FrameSystem* s : Systems()) s->AfterUpdate();
   RunRoutines();
@@ -564,10 +580,13 @@ void Scene::Frame(float unscaledSeconds) {
     }
   }
 
-  const size_t m = components_.size();
+  const size_t m = lateUpdaters_.size();
   for (size_t i = 0; i < m; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+    Component* c = lateUpdaters_[i];
+    if (c->started_ && c->isActiveAndEnabled()) {
+      c->LateUpdate();
+      idleSeen_ |= (c->idle_ & Component::kIdleLateUpdate) != 0;
+    }
   }
   for (FrameSystem* s : Systems()) s->EndFrame();
 
@@ -586,7 +605,16 @@ void Scene::Frame(float unscaledSeconds) {
   }
   componentDestroyQueue_.clear();
   ReclaimDestroyed();
+  DropIdle();
   Store::EndFrame();
+}
+
+void Scene::DropIdle() {
+  if (!idleSeen_) return;
+  idleSeen_ = false;
+  std::erase_if(updaters_, [](const Component* c) { return (c->idle_ & Component::kIdleUpdate) != 0; });
+  std::erase_if(lateUpdaters_, [](const Component* c) { return (c->idle_ & Component::kIdleLateUpdate) != 0; });
+  std::erase_if(fixedUpdaters_, [](const Component* c) { return (c->idle_ & Component::kIdleFixedUpdate) != 0; });
 }
 
 RoutineId Scene::AddRoutine(Component* owner, Routine routine) {
@@ -746,7 +774,11 @@ void Scene::DestroyTree(GameObject* root) {
 void Scene::ReclaimDestroyed() {
   if (!anyDestroyed_) return;
   anyDestroyed_ = false;
-  std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+  const auto dead = [](const Component* c) { return c->destroyed_; };
+  std::erase_if(components_, dead);
+  std::erase_if(updaters_, dead);
+  std::erase_if(lateUpdaters_, dead);
+  std::erase_if(fixedUpdaters_, dead);
   std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
   for (auto& o : objects_) {
     if (o->destroyed_) continue;

@@ -90,6 +90,8 @@ class Transform {
   mutable Matrix4 world_;
   mutable Quaternion worldRotation_;
   mutable bool dirty_ = true;
+  // Every descendant is dirty; cleared as soon as one of them is cleaned.
+  mutable bool subtreeDirty_ = false;
 };
 
 // Lets code hold an object across frames and see when it was destroyed.
@@ -136,9 +138,12 @@ class Component {
   virtual void Awake() {}         // when created (object first shown)
   virtual void OnEnable() {}      // when enabled
   virtual void Start() {}         // once before its first frame
-  virtual void Update() {}        // every frame
-  virtual void LateUpdate() {}    // after every component's frame update and the routines
-  virtual void FixedUpdate() {}   // each physics step
+  // The three per-frame callbacks left as they are here tell the scene so when first called,
+  // and the scene stops walking that component for them: a town of characters has thousands of
+  // parts that only draw.
+  virtual void Update() { idle_ |= kIdleUpdate; }          // every frame
+  virtual void LateUpdate() { idle_ |= kIdleLateUpdate; }  // after every component's frame update and the routines
+  virtual void FixedUpdate() { idle_ |= kIdleFixedUpdate; }  // each physics step
   virtual void OnTriggerEnter(Collider&) {}
   virtual void OnTriggerStay(Collider&) {}
   virtual void OnTriggerExit(Collider&) {}
@@ -168,6 +173,8 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool destroyed_ = false;
+  static constexpr unsigned char kIdleUpdate = 1, kIdleLateUpdate = 2, kIdleFixedUpdate = 4;
+  unsigned char idle_ = 0;  // the per-frame callbacks this type does not override
   mutable const std::string* typeName_ = nullptr;
 };
 
@@ -360,6 +367,7 @@ class Scene {
   void RunRoutines();
   void DestroyTree(GameObject* o);
   void ReclaimDestroyed();
+  void DropIdle();
   void StopRoutinesOf(const void* owner, bool objectWide);
   GameObject* CopyTree(const GameObject& original, Transform* parent);
   void FinishBuild(GameObject* root);
@@ -373,6 +381,9 @@ class Scene {
   bool awake_ = false;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order = scene order
   std::vector<Component*> components_;                // scene order; nulls compacted at frame end
+  // Scene order too, less the components whose type turned out not to have the callback.
+  std::vector<Component*> updaters_, lateUpdaters_, fixedUpdaters_;
+  bool idleSeen_ = false;
   std::vector<Component*> pendingStart_;
   std::vector<DelayedDestroy> delayed_;
   std::vector<RoutineEntry> routines_;

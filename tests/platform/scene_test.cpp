@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "platform/log.h"
 #include "platform/time.h"
 
@@ -216,6 +218,84 @@ TEST_F(SceneTest, ObjectsMadeDuringAFrameStartBeforeTheirFirstUpdate) {
   Frames(1);
   EXPECT_EQ(s->made->updates, 1);
   EXPECT_EQ(g_calls.back(), "Late.Start");
+}
+
+// Components with only some of the per-frame callbacks, mixed with ones without any: each
+// callback still reaches exactly its own components, in scene order, frame after frame, also
+// once one of them is destroyed and another added late.
+TEST_F(SceneTest, PerFrameCallbacksKeepSceneOrderAroundComponentsWithout) {
+  struct Quiet : Component {};
+  struct UpdateOnly : Component {
+    void Update() override { g_calls.push_back(name() + ".Update"); }
+  };
+  struct LateOnly : Component {
+    void LateUpdate() override { g_calls.push_back(name() + ".LateUpdate"); }
+  };
+  scene.CreateObject("Q1")->AddComponent<Quiet>();
+  scene.CreateObject("U1")->AddComponent<UpdateOnly>();
+  GameObject* l1 = scene.CreateObject("L1");
+  l1->AddComponent<LateOnly>();
+  scene.CreateObject("Q2")->AddComponent<Quiet>();
+  scene.CreateObject("U2")->AddComponent<UpdateOnly>();
+  scene.Awaken();
+  const std::vector<std::string> both{"U1.Update", "U2.Update", "L1.LateUpdate"};
+  for (int frame = 0; frame < 3; ++frame) {
+    g_calls.clear();
+    Frames(1);
+    EXPECT_EQ(g_calls, both) << "frame " << frame;
+  }
+  scene.Destroy(l1);
+  scene.CreateObject("U3")->AddComponent<UpdateOnly>();
+  scene.CreateObject("L2")->AddComponent<LateOnly>();
+  Frames(1);
+  g_calls.clear();
+  Frames(1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"U1.Update", "U2.Update", "U3.Update", "L2.LateUpdate"}));
+}
+
+// A body's root moves every frame while its limbs are read now and then, one at a time: each
+// read sees the latest pose of every transform above it.
+TEST_F(SceneTest, WorldPosesFollowMovesWhateverWasReadBetween) {
+  GameObject* root = scene.CreateObject("Root");
+  GameObject* hip = scene.CreateObject("Hip", &root->transform());
+  GameObject* legL = scene.CreateObject("LegL", &hip->transform());
+  GameObject* legR = scene.CreateObject("LegR", &hip->transform());
+  hip->transform().setLocalPosition({0, 1, 0});
+  legL->transform().setLocalPosition({-1, 0, 0});
+  legR->transform().setLocalPosition({1, 0, 0});
+  struct Step {
+    Transform* moved;
+    Vector3 to;
+    Transform* read;
+    Vector3 expected;
+  };
+  Transform& r = root->transform();
+  Transform& h = hip->transform();
+  Transform& L = legL->transform();
+  Transform& R = legR->transform();
+  const Step steps[] = {
+      {&r, {10, 0, 0}, &L, {9, 1, 0}},   // everything dirty, one leg read
+      {&r, {20, 0, 0}, &R, {21, 1, 0}},  // the other leg was never read
+      {&r, {30, 0, 0}, &L, {29, 1, 0}},  // the first leg, read before, follows too
+      {&r, {40, 0, 0}, &h, {40, 1, 0}},  // only the middle read
+      {&r, {50, 0, 0}, &R, {51, 1, 0}},
+      {&h, {0, 2, 0}, &L, {49, 2, 0}},   // a move below the root
+      {&r, {60, 0, 0}, &R, {61, 2, 0}},
+      {&r, {70, 0, 0}, &L, {69, 2, 0}},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].moved->setLocalPosition(steps[i].to);
+    EXPECT_EQ(steps[i].read->position(), steps[i].expected) << "step " << i;
+  }
+  // Re-parented under a moved object, a limb takes its new parent's pose.
+  GameObject* other = scene.CreateObject("Other");
+  other->transform().setPosition({0, 0, 5});
+  EXPECT_EQ(other->transform().position(), Vector3(0, 0, 5));
+  L.SetParent(&other->transform(), false);
+  other->transform().setPosition({0, 0, 6});
+  EXPECT_EQ(L.position(), Vector3(-1, 0, 6));
+  r.setPosition({0, 0, 0});
+  EXPECT_EQ(R.position(), Vector3(1, 2, 0));
 }
 
 }  // namespace
