@@ -91,17 +91,7 @@ void ControllerVorla::OnTriggerExit(Collider& other) {
 Routine ControllerVorla::JumpOverFence(float p) {
   Jump();
   jump_cooldown = 1;
-  base_height = FenceHop::kStartHeight;
-  float elapsed = 0;
-  while (base_height > 0) {
-    // The first step runs inside the fence's contact report, where deltaTime is the physics step.
-    const float dt = Time::frameDeltaTime();
-    FenceHop::Step(p, base_height, Physics::gravity.y, gravity_multiplier, dt);
-    elapsed += dt;
-    if (elapsed >= FenceHop::kMaxSeconds) base_height = 0;
-    co_await NextFrame();
-  }
-  base_height = 0;
+  co_await FenceHop::Run(p, base_height, gravity_multiplier);
 }
 
 void ControllerVorla::Jump() {

@@ -3,6 +3,10 @@
 // base offset that rises with a dragged take-off speed and falls with gravity, applied twice.
 #include <algorithm>
 
+#include "platform/physics.h"
+#include "platform/routine.h"
+#include "platform/time.h"
+
 namespace pt {
 
 class FenceHop {
@@ -24,6 +28,22 @@ class FenceHop {
       return false;
     }
     return true;
+  }
+
+  // The whole hop as a routine of its owner: lifts `height` from the start height and lands it,
+  // within kMaxSeconds. The references are the owner's fields, which outlive its routines.
+  static Routine Run(float power, float& height, const float& gravityMultiplier) {
+    height = kStartHeight;
+    float elapsed = 0;
+    while (height > 0) {
+      // The first step runs inside the fence's contact report, where deltaTime is the physics step.
+      const float dt = Time::frameDeltaTime();
+      Step(power, height, Physics::gravity.y, gravityMultiplier, dt);
+      elapsed += dt;
+      if (elapsed >= kMaxSeconds) height = 0;
+      co_await NextFrame();
+    }
+    height = 0;
   }
 };
 
