@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "platform/log.h"
 #include "platform/settings.h"
 
@@ -13,7 +15,7 @@ namespace {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("pt-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    dir = std::filesystem::temp_directory_path() / ("pt-settings-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     Settings::Clear();
     Settings::Set("base", "from content");  // loads the content file first
