@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <set>
+#include <vector>
 
 #include "platform/data.h"
 #include "platform/file_text.h"
@@ -757,9 +760,43 @@ std::string Reason(const std::string& what) {
 // Every failure of the parser becomes one error line: a syntax error, and also a number beyond a
 // double (1e309), which nlohmann reports as out_of_range and which would otherwise escape and end
 // the game, on the background-load thread too.
+// The parser keeps the last of two equal keys without a word, so a pasted block that repeats
+// "position" would silently win over the first; the callback refuses the file instead.
+class DuplicateKeys {
+ public:
+  bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+        open_.emplace_back();
+        break;
+      case Json::parse_event_t::object_end:
+        if (!open_.empty()) open_.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!open_.empty() && !open_.back().insert(parsed.get<std::string>()).second && found_.empty())
+          found_ = parsed.get<std::string>();
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+  const std::string& found() const { return found_; }
+
+ private:
+  std::vector<std::set<std::string>> open_;
+  std::string found_;
+};
+
 bool ParseText(std::string_view text, const std::string& file, Json& out, std::string& error) {
   try {
-    out = Json::parse(text.begin(), text.end(), nullptr, true, true);
+    DuplicateKeys duplicates;
+    out = Json::parse(text.begin(), text.end(), std::ref(duplicates), true, true);
+    if (!duplicates.found().empty()) {
+      error = file + ": invalid JSON: the key \"" + duplicates.found() + "\" appears twice in one object";
+      out = Json();
+      return false;
+    }
     return true;
   } catch (const Json::parse_error& e) {
     error = file + ": " + Where(text, static_cast<size_t>(e.byte)) + ": invalid JSON: " + Reason(e.what());

@@ -173,6 +173,8 @@ TEST_F(DataLoaderTest, ErrorsNameFilePathAndReason) {
       {WithFields(R"({"onTap": [{"target": "p", "call": "Count", "args": [[1]]}]})"),
        f + "onTap[0].args[0]: expected a bool, number or text, got a list"},
       {R"({"objects": [{"id": "a"}, {"id": "a"}]})", "scenes/test.json: $.objects[1].id: duplicate id 'a'"},
+      {R"({"objects": [{"id": "a", "transform": {"position": [0, 0, 0], "position": [1, 0, 0]}}]})",
+       "scenes/test.json: invalid JSON: the key \"position\" appears twice in one object"},
       {R"({"objects": [{"id": "a", "components": [{"type": "LdTarget", "id": "a"}]}]})",
        "$.objects[0].components[0].id: duplicate id 'a'"},
       {R"({"objects": [{"id": "a/b"}]})", "$.objects[0].id: '/' is kept for ids inside placed templates"},
