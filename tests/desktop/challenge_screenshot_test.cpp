@@ -1,0 +1,83 @@
+// The style challenge as a player sees it, saved under build/shots/ at 4:3, 16:9 and 21:9: a duel
+// open for the vote, the same duel with its counts revealed, and the reward panel at the end.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "fashion/ChalangeManager.h"
+#include "platform/backend/desktop/DesktopApp.h"
+#include "platform/rewarded_video.h"
+#include "platform/runtime.h"
+#include "platform/store.h"
+
+namespace pt::desktop {
+namespace {
+
+bool HasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+std::string ShotsDir() { return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string(); }
+
+size_t Colours(const std::string& path) {
+  int w = 0, h = 0, n = 0;
+  stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!px) return 0;
+  std::set<int> colours;
+  for (int i = 0; i < w * h; i += 7) colours.insert((px[i * 4] >> 3) << 10 | (px[i * 4 + 1] >> 3) << 5 | (px[i * 4 + 2] >> 3));
+  stbi_image_free(px);
+  return colours.size();
+}
+
+TEST(ChallengeScreenshotTest, ADuelOpenRevealedAndTheRewardAtEveryShape) {
+  if (!HasDisplay()) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+  const struct {
+    int w, h;
+  } shapes[] = {{1024, 768}, {1280, 720}, {2520, 1080}};
+  for (const auto& shape : shapes) {
+    const std::string tag = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+    SCOPED_TRACE(tag);
+    Runtime::Init(RuntimeOptions{});
+    Store::SetInt("coins", 350);
+    DesktopApp app;
+    DesktopOptions d;
+    d.firstScene = "challenge";
+    d.frameSeconds = 1.0f / 60;
+    d.vsync = false;
+    d.width = shape.w;
+    d.height = shape.h;
+    ASSERT_TRUE(app.Open(d));
+    RewardedVideo::SetScripted(true);
+    auto steps = [&](int n) {
+      for (int i = 0; i < n; ++i) app.Step();
+    };
+    steps(70);  // past the opening second: the first duel dressed on its stands
+    ChalangeManager* challenge = Runtime::scene().FindObjectOfType<ChalangeManager>(true);
+    ASSERT_NE(challenge, nullptr);
+    const std::string open = ShotsDir() + "/challenge-duel-" + tag + ".png";
+    EXPECT_TRUE(app.WriteScreenshot(open));
+    challenge->VoteRight();
+    steps(62);
+    const std::string revealed = ShotsDir() + "/challenge-revealed-" + tag + ".png";
+    steps(130);  // and the duel's mark
+    EXPECT_TRUE(app.WriteScreenshot(revealed));
+    challenge->earning = 4;
+    challenge->GameOver();
+    steps(3);
+    const std::string reward = ShotsDir() + "/challenge-reward-" + tag + ".png";
+    EXPECT_TRUE(app.WriteScreenshot(reward));
+    for (const std::string& shot : {open, revealed, reward}) EXPECT_GT(Colours(shot), 40u) << shot;
+    app.Close();
+    RewardedVideo::SetScripted(false);
+    Runtime::Shutdown();
+  }
+}
+
+}  // namespace
+}  // namespace pt::desktop
