@@ -1,5 +1,6 @@
 // The style challenge as a player sees it, saved under build/shots/ at 4:3, 16:9 and 21:9: a duel
-// open for the vote, the same duel with its counts revealed, and the reward panel at the end.
+// open for the vote, the same duel with its counts revealed and marked, the reward panel after the
+// fifth duel, and the way home once it is paid.
 #include <gtest/gtest.h>
 
 #include <stb/stb_image.h>
@@ -14,6 +15,7 @@
 #include "platform/rewarded_video.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
+#include "platform/time.h"
 
 namespace pt::desktop {
 namespace {
@@ -67,12 +69,23 @@ TEST(ChallengeScreenshotTest, ADuelOpenRevealedAndTheRewardAtEveryShape) {
     const std::string revealed = ShotsDir() + "/challenge-revealed-" + tag + ".png";
     steps(130);  // and the duel's mark
     EXPECT_TRUE(app.WriteScreenshot(revealed));
-    challenge->earning = 4;
-    challenge->GameOver();
+    // The other four duels at ten times the pace, alternating sides, to the reward panel.
+    Time::setTimeScale(10);
+    steps(14);  // the second duel set up
+    for (int duel = 1; duel < ChalangeManager::kDuels; ++duel) {
+      duel % 2 ? challenge->VoteLeft() : challenge->VoteRight();
+      steps(36);  // 6 s: each of the three waits may end up to a frame late
+    }
+    Time::setTimeScale(1);
+    ASSERT_TRUE(challenge->rewardPanel->activeSelf());
     steps(3);
     const std::string reward = ShotsDir() + "/challenge-reward-" + tag + ".png";
     EXPECT_TRUE(app.WriteScreenshot(reward));
-    for (const std::string& shot : {open, revealed, reward}) EXPECT_GT(Colours(shot), 40u) << shot;
+    challenge->DoubleReward();
+    steps(100);  // the level bar redrawn 1.5 s after the grant
+    const std::string done = ShotsDir() + "/challenge-done-" + tag + ".png";
+    EXPECT_TRUE(app.WriteScreenshot(done));
+    for (const std::string& shot : {open, revealed, reward, done}) EXPECT_GT(Colours(shot), 40u) << shot;
     app.Close();
     RewardedVideo::SetScripted(false);
     Runtime::Shutdown();
