@@ -182,7 +182,7 @@ TEST_F(ChallengeTest, EachDuelKeepsItsOneMarkAndTheButtonsWaitForTheNextDuel) {
   EXPECT_EQ(MarksShown(c), 5);
 }
 
-TEST_F(ChallengeTest, AVoteBeforeBothContestantsStandDressedOrASecondVoteDoesNothing) {
+TEST_F(ChallengeTest, AVoteBeforeBothContestantsStandDressedASecondVoteOrAnEarlyClaimDoesNothing) {
   ChalangeManager& c = *Open();
   EXPECT_TRUE(Interactable(c));
   c.VoteRight();
@@ -197,6 +197,11 @@ TEST_F(ChallengeTest, AVoteBeforeBothContestantsStandDressedOrASecondVoteDoesNot
   Seconds(5.05f);
   EXPECT_EQ(c.RateNamber, 1) << "one duel passed, not two";
   EXPECT_EQ(MarksShown(c), 1);
+  // Nor is anything paid before the reward is offered.
+  c.claimReward();
+  EXPECT_TRUE(Logged("ChalangeManager.claimReward: the challenge is not over"));
+  EXPECT_EQ(Store::GetInt("xp"), 0);
+  EXPECT_FALSE(c.exitPanel->activeSelf());
 }
 
 TEST_F(ChallengeTest, TheContestantWithoutSkirtsIsDressedWithoutOneOrItsTraceLine) {
