@@ -1,5 +1,7 @@
 #include "services/ReadAloud.h"
 
+#include <algorithm>
+
 #include "platform/data.h"
 #include "platform/log.h"
 #include "platform/speech.h"
@@ -12,11 +14,22 @@ void ReadAloud::Speak() {
     Log::Trace("ReadAloud '" + gameObject().name() + "': no text to read");
     return;
   }
-  std::string said = text->text();
-  for (const Text* t : more)
-    if (t && !t->text().empty()) said += (said.empty() ? "" : ", ") + t->text();
-  Speech::Say(said);
+  // A card keeps lines for every outcome (won or lost, not enough coins or bought, the coins of a
+  // level); only those showing now are what the child sees, so only those are read.
+  std::string said;
+  auto add = [&said](const Text* t) {
+    if (t && t->gameObject().activeInHierarchy() && !t->text().empty()) said += (said.empty() ? "" : ", ") + t->text();
+  };
+  add(text);
+  for (const Text* t : more) add(t);
   lastRead_ = text->text();
+  if (said.empty()) {
+    Log::Trace("ReadAloud '" + gameObject().name() + "': nothing shown to read");
+    return;
+  }
+  // A line break only lays the words out on the card; read, it is a space like any other.
+  std::replace(said.begin(), said.end(), '\n', ' ');
+  Speech::Say(said);
 }
 
 void ReadAloud::OnEnable() { wasShown_ = false; }
