@@ -19,6 +19,8 @@
 #include "platform/store.h"
 #include "progress/LevelManager.h"
 #include "progress/MenuManager.h"
+#include "services/RateUs.h"
+#include "services/TutoManager.h"
 #include "town/ManagerScene.h"
 
 namespace pt::desktop {
@@ -68,6 +70,12 @@ const Shot kShots[] = {
        The<LevelManager>()->CalculLevel(1);
        Play(1.6f);
      }},
+    {"home-treats", "home", [] { Show("Canvas/TimedRewards/TreatsPanel"); }},
+    {"home-first-run", "home", [] {
+       Store::DeleteKey("firsttuto");
+       The<TutoManager>()->StartFashion();
+     }},
+    {"home-rate-us", "home", [] { The<RateUs>()->ShowRateUs(); }},
     {"town-reward", "town", [] { The<ManagerScene>()->ShowRewardPanel(); }},
     {"town-levelup", "town", [] {
        The<LevelManager>()->CalculLevel(1);
