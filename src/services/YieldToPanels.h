@@ -1,8 +1,9 @@
 #pragma once
 // Controls that live on a canvas of their own above a scene's panels (the grown-ups' pill, the
-// settings gear, the fashion-show button and its hint, the no-internet speaker) would otherwise
-// stay drawn over an open panel's dimmed back and take the taps meant for the panel. While any of
-// `panels` is open they step aside: hidden and out of reach, until every panel is closed again.
+// settings gear, the fashion-show button and its hint, the no-internet notice, the hub's photo
+// buttons) would otherwise stay drawn over an open panel's dimmed back and take the taps meant for
+// the panel. While any of `panels` is open they step aside: hidden and out of reach, until every
+// panel is closed again.
 // They keep their own shown or hidden state meanwhile (a CanvasGroup of their own does the hiding).
 #include <vector>
 
