@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/input.h"
 #include "platform/ui.h"
 #include "town/town_fixture.h"
 
@@ -46,8 +48,12 @@ TEST_F(layout_ButtonPictures, EveryButtonWithAWordHasAPictureBesideIt) {
     Store::SetInt("Leoselected", 1);
     ASSERT_TRUE(SceneManager::LoadScene(name));
     Frames(2);
-    for (Button* b : Runtime::scene().FindObjectsOfType<Button>(true)) {
-      const GameObject& o = b->gameObject();
+    // The on-screen Jump is pressed like a button too.
+    std::vector<const GameObject*> buttons;
+    for (const Button* b : Runtime::scene().FindObjectsOfType<Button>(true)) buttons.push_back(&b->gameObject());
+    for (const TouchButton* b : Runtime::scene().FindObjectsOfType<TouchButton>(true)) buttons.push_back(&b->gameObject());
+    for (const GameObject* button : buttons) {
+      const GameObject& o = *button;
       const std::string path = o.Path();
       bool grownUps = false;
       for (std::string_view prefix : kForGrownUps) grownUps = grownUps || path.starts_with(prefix);
