@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libgl-dev libgl1-mesa-dri
   libbullet-dev libbox2d-dev libstb-dev librsvg2-dev librecast-dev libespeak-ng-dev
-  libdbus-1-dev
+  libdbus-1-dev libglib2.0-dev
   fonts-quicksand librsvg2-bin
   xvfb xauth
 )

@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/notifications.h"
+#include "platform/push.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "platform/rewarded_video.h"
@@ -22,6 +23,7 @@
 #include "platform/settings.h"
 #include "platform/speech.h"
 #include "platform/store.h"
+#include "platform/survey_wall.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "services/ParentalGate.h"
@@ -332,19 +334,73 @@ bool ScriptRunner::Execute(const std::vector<Token>& t, std::string& error) {
     }
     return error = "clock takes set or advance", false;
   }
-  if (cmd == "video" || cmd == "internet" || cmd == "survey") {
+  if (cmd == "survey") {
+    // The survey wall: scripted offers and reports, or our own picture polls.
+    const std::string v = t.size() > 1 ? t[1].text : "";
+    if (v == "reward") {
+      if (!need(3)) return false;
+      if (!t[2].quoted) return error = "survey reward takes a quoted quantity, e.g. survey reward \"150\"", false;
+      SurveyWall::ScriptReward(t[2].text);
+      return true;
+    }
+    if (!need(2)) return false;
+    if (v == "ready" || v == "none") {
+      SurveyWall::SetScripted(v == "ready");
+    } else if (v == "close") {
+      SurveyWall::ScriptClose();
+    } else if (v == "in-house") {
+      SurveyWall::UseDesktopBehaviour();
+    } else {
+      return error = "survey takes ready, none, reward \"QUANTITY\", close or in-house", false;
+    }
+    return true;
+  }
+  if (cmd == "push") {
+    // The push service: what a check reports, and a token or a message from it.
+    const std::string v = t.size() > 1 ? t[1].text : "";
+    if (v == "check") {
+      if (!need(3)) return false;
+      if (!t[2].quoted && t[2].text == "available")
+        PushMessaging::SetScripted({true, ""});
+      else if (t[2].quoted && !t[2].text.empty())
+        PushMessaging::SetScripted({false, t[2].text});
+      else
+        return error = "push check takes available or a quoted reason", false;
+      return true;
+    }
+    if (v == "token" || v == "message") {
+      if (!need(3) || !t[2].quoted) return error = "push " + v + " takes one quoted text", false;
+      if (v == "token")
+        PushMessaging::ScriptToken(t[2].text);
+      else
+        PushMessaging::ScriptMessage({t[2].text, ""});
+      return true;
+    }
+    return error = "push takes check, token or message", false;
+  }
+  if (cmd == "focus" || cmd == "pause") {
+    // As the window would tell the app: focus gained or lost, paused or running again.
+    if (!need(2)) return false;
+    const std::string& v = t[1].text;
+    if (v != "on" && v != "off") return error = cmd + " takes on or off", false;
+    Runtime::Dispatch([&] {
+      if (cmd == "focus")
+        Runtime::SetFocus(v == "on");
+      else
+        Runtime::SetPaused(v == "on");
+    });
+    return true;
+  }
+  if (cmd == "video" || cmd == "internet") {
     if (!need(2)) return false;
     const std::string& v = t[1].text;
     if (cmd == "video") {
       if (v != "ready" && v != "none") return error = "video takes ready or none", false;
       RewardedVideo::SetScripted(v == "ready");
-    } else if (cmd == "internet") {
+    } else {
       if (v != "on" && v != "off") return error = "internet takes on or off", false;
       Device::SetScripted(true);
       Device::SetInternetReachable(v == "on");
-    } else {
-      if (v != "ready" && v != "none") return error = "survey takes ready or none", false;
-      Log::Trace("survey wall scripted " + v);
     }
     return true;
   }

@@ -13,9 +13,11 @@
 #include "platform/data.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/push.h"
 #include "platform/rewarded_video.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
+#include "platform/survey_wall.h"
 
 #ifdef PT_HAVE_DESKTOP
 #include "platform/backend/desktop/DesktopApp.h"
@@ -198,9 +200,12 @@ int main(int argc, char** argv) {
   const std::string first = !args.scene.empty() ? args.scene : pt::SceneManager::NameAt(0);
 
   if (args.headless) {
-    // Headless runs are deterministic: scripted services, no video, internet on.
+    // Headless runs are deterministic: scripted services, no video, no survey, internet on, a
+    // push service that comes up and delivers only what a script tells it.
     pt::RewardedVideo::SetScripted(false);
     pt::Device::SetScripted(true);
+    pt::SurveyWall::SetScripted(false);
+    pt::PushMessaging::SetScripted({true, ""});
     int status = 0;
     if (!args.script.empty()) {
       pt::ScriptRunner runner(options.frameSeconds);

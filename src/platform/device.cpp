@@ -4,10 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/log.h"
+#include "platform/network_watch_internal.h"
 
 extern char** environ;
 
@@ -43,27 +43,11 @@ bool IsWebAddress(std::string_view url) {
   return true;
 }
 
-// The desktop has no reachability service; a resolvable default route is a fair stand-in.
-bool DesktopReachable() {
-  FILE* f = std::fopen("/proc/net/route", "r");
-  if (!f) return false;
-  char line[256];
-  bool found = false;
-  while (std::fgets(line, sizeof line, f)) {
-    char iface[64];
-    unsigned long dest = 1;
-    if (std::sscanf(line, "%63s %lx", iface, &dest) == 2 && dest == 0) {
-      found = true;
-      break;
-    }
-  }
-  std::fclose(f);
-  return found;
-}
-
 }  // namespace
 
-bool Device::IsInternetReachable() { return D().scripted ? D().reachable : DesktopReachable(); }
+// The desktop reads the system's own connectivity state, kept fresh by a worker thread: the main
+// loop only reads a flag.
+bool Device::IsInternetReachable() { return D().scripted ? D().reachable : detail::NetworkWatch::Reachable(); }
 
 bool Device::OpenURL(std::string_view url, std::string_view setting) {
   if (url.size() > kMaxUrlLength) {

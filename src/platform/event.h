@@ -3,6 +3,7 @@
 // firing runs a snapshot in the order added, removing takes away the last registration of an
 // equal handler, clearing empties the list.
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -87,6 +88,50 @@ class Event {
 
  private:
   std::vector<Handler> handlers_;
+};
+
+// A class-wide list of handlers that take one argument (a push token, a message), with the same
+// rules; a registration is known by its owner. A handler removed while the list fires (its owner
+// destroyed by an earlier handler) is not called any more.
+template <typename Arg>
+class EventOf {
+ public:
+  using Fn = std::function<void(const Arg&)>;
+
+  void Add(const void* owner, Fn fn) { handlers_.push_back({owner, nextId_++, std::move(fn)}); }
+  // The last registration of `owner`.
+  void Remove(const void* owner) {
+    for (size_t i = handlers_.size(); i-- > 0;) {
+      if (handlers_[i].owner == owner) {
+        handlers_.erase(handlers_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+    }
+  }
+  void RemoveObject(const void* owner) {
+    std::erase_if(handlers_, [owner](const Entry& e) { return e.owner == owner; });
+  }
+  void Clear() { handlers_.clear(); }
+  void Fire(const Arg& arg) const {
+    if (handlers_.empty()) return;
+    const std::vector<Entry> snapshot = handlers_;
+    for (const Entry& e : snapshot) {
+      bool still = false;
+      for (const Entry& h : handlers_) still |= h.id == e.id;
+      if (still && e.fn) e.fn(arg);
+    }
+  }
+  bool empty() const { return handlers_.empty(); }
+  size_t size() const { return handlers_.size(); }
+
+ private:
+  struct Entry {
+    const void* owner;
+    uint64_t id;
+    Fn fn;
+  };
+  std::vector<Entry> handlers_;
+  uint64_t nextId_ = 1;
 };
 
 }  // namespace pt

@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -35,7 +36,82 @@ void Write(std::string_view text, bool error) {
   }
 }
 
+// The length of the UTF-8 sequence starting at `i` and the code point it holds; 0 when it is not
+// well-formed (a stray continuation byte, an overlong form, a surrogate, past U+10FFFF).
+size_t Utf8At(std::string_view s, size_t i, char32_t& cp) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  size_t n = 0;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  if ((c & 0xE0) == 0xC0) {
+    n = 2;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    n = 3;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    n = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+// Characters that would break the line or make it read differently from what it holds: C0 and
+// C1 controls, DEL, the line and paragraph separators and the bidirectional embeddings,
+// overrides and isolates.
+bool Unprintable(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E || cp == 0x200F || cp == 0x061C;
+}
+
 }  // namespace
+
+std::string Log::Printable(std::string_view untrusted, size_t maxChars) {
+  std::string out;
+  out.reserve(std::min(untrusted.size(), maxChars * 4));
+  size_t chars = 0;
+  // Where the text stood when it still had room for "...", in bytes.
+  size_t cutAt = 0;
+  bool cut = false;
+  for (size_t i = 0; i < untrusted.size();) {
+    char32_t cp = 0;
+    const size_t n = Utf8At(untrusted, i, cp);
+    if (chars == maxChars) {
+      cut = true;
+      break;
+    }
+    if (chars + 3 <= maxChars) cutAt = out.size();
+    if (n == 0) {
+      out += '?';
+      ++i;
+    } else if (Unprintable(cp)) {
+      out += ' ';
+      i += n;
+    } else {
+      out.append(untrusted.substr(i, n));
+      i += n;
+    }
+    ++chars;
+  }
+  if (cut) {
+    if (maxChars < 3) return out;
+    out.resize(cutAt);
+    out += "...";
+  }
+  return out;
+}
 
 void Log::Trace(std::string_view line) { Write(line, false); }
 void Log::Error(std::string_view line) { Write(line, true); }

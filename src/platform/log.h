@@ -25,6 +25,12 @@ class Log {
   using Sink = std::function<void(const LogLine&)>;
   static void SetSink(Sink sink);
   static void SetCaptureEnabled(bool enabled);  // on by default; capped at 100,000 lines
+
+  // Text from outside the game (a push message's sender, what a survey wall reports) made fit
+  // for one log line: line breaks, tabs and other control characters, and the marks that turn
+  // text direction around, become spaces; bytes that are not UTF-8 become '?'; and it is cut to
+  // at most `maxChars` characters, the last three "..." when something was cut.
+  static std::string Printable(std::string_view untrusted, size_t maxChars = 200);
 };
 
 }  // namespace pt

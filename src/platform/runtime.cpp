@@ -11,8 +11,10 @@
 #include "platform/file_text.h"
 #include "platform/log.h"
 #include "platform/notifications.h"
+#include "platform/push.h"
 #include "platform/random.h"
 #include "platform/store.h"
+#include "platform/survey_wall.h"
 #include "platform/time.h"
 
 namespace pt {
@@ -314,6 +316,7 @@ void Runtime::Init(const RuntimeOptions& options) {
 
 void Runtime::Shutdown() {
   DropLoadsAndScene();
+  PushMessaging::Reset();  // its workers are joined before the app goes
   Scene::SetCurrent(nullptr);
   Store::Save();
   Store::Close();
@@ -324,6 +327,9 @@ void Runtime::Frame(float seconds) {
   Scene& scene = EnsureScene();
   s.inFrame = true;
   Notifications::DeliverDue();
+  // What the outside services finished since the last frame reaches the game here, on the main loop.
+  PushMessaging::DeliverQueued();
+  SurveyWall::DeliverQueued();
   scene.Frame(seconds);
   s.inFrame = false;
   Screenshots::EndFrame();

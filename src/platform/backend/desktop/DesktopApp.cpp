@@ -24,11 +24,13 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/notifications.h"
+#include "platform/push.h"
 #include "platform/render.h"
 #include "platform/rewarded_video.h"
 #include "platform/runtime.h"
 #include "platform/screenshots.h"
 #include "platform/store.h"
+#include "platform/survey_wall.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 
@@ -335,6 +337,8 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   Device::SetScripted(false);
   RewardedVideo::UseDesktopBehaviour();
   Notifications::UseDesktopBehaviour();
+  PushMessaging::UseDesktopBehaviour();
+  SurveyWall::UseDesktopBehaviour();
   d.open = true;
   d.SyncSizes();  // before the scene wakes, so its canvases and cameras see the real screen
 
