@@ -879,6 +879,17 @@ bool ScriptRunner::Expect(const std::vector<Token>& t, std::string& error) {
     if (n != want) return error = "log line \"" + t[2].text + "\" written " + std::to_string(n) + " times, expected " + t[4].text, false;
     return true;
   }
+  if (what == "log-containing") {
+    // Lines holding the text anywhere: what must never reach the log (a token, a key).
+    long long want;
+    if (t.size() != 5 || t[3].text != "==" || !ParseInt(t[4].text, want) || t[2].text.empty())
+      return error = "expect log-containing \"TEXT\" == N", false;
+    long long n = 0;
+    for (const LogLine& l : Log::Captured()) n += l.text.find(t[2].text) != std::string::npos;
+    if (n != want)
+      return error = std::to_string(n) + " log line(s) hold \"" + t[2].text + "\", expected " + t[4].text, false;
+    return true;
+  }
   if (what == "colour") {
     // The colour a mesh is drawn in (a skin tint, a hair material), as #rrggbb.
     if (t.size() != 5 || t[3].text != "==") return error = "expect colour TARGET == \"#rrggbb\"", false;
@@ -895,7 +906,7 @@ bool ScriptRunner::Expect(const std::vector<Token>& t, std::string& error) {
     if (want != found) return error = "colour of " + t[2].text + " is " + found + ", expected " + want, false;
     return true;
   }
-  error = "expect takes store, pending, shown, text, active, interactable, field, colour, log or log-count";
+  error = "expect takes store, pending, shown, text, active, interactable, field, colour, log, log-count or log-containing";
   return false;
 }
 

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_text.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
@@ -38,6 +38,7 @@ struct CheckWorker {
 struct PushState {
   std::mutex mutex;  // over everything below; never held while a handler runs
   bool desktop = false;
+  bool watch = true;
   PushStatus scripted{true, ""};
   std::string inbox;  // the desktop's folder, read from the settings on the main loop
   bool up = false;
@@ -176,7 +177,7 @@ void PushMessaging::DefaultInstance() {
   if (!p.desktop) return;
   p.tokens.push_back(MakeToken());
   p.stopWatcher = false;
-  if (!p.watcher.joinable()) p.watcher = std::thread(WatchInbox);
+  if (p.watch && !p.watcher.joinable()) p.watcher = std::thread(WatchInbox);
 }
 
 bool PushMessaging::isUp() {
@@ -219,12 +220,13 @@ void PushMessaging::DeliverQueued() {
   for (const PushMessage& m : messages) MessageReceived().Fire(m);
 }
 
-void PushMessaging::UseDesktopBehaviour() {
+void PushMessaging::UseDesktopBehaviour(bool watch) {
   Reset();
   PushState& p = P();
   const std::string inbox = Settings::Get(kInboxSetting);
   std::lock_guard<std::mutex> lock(p.mutex);
   p.desktop = true;
+  p.watch = watch;
   p.inbox = inbox;
 }
 
@@ -272,13 +274,10 @@ int PushMessaging::ReadInbox() {
     }
     PushMessage m;
     bool ok = false;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size > kMaxMessageBytes) {
-      Log::Error("push: a file in the local inbox is larger than 16 KB; it is set aside unread");
+    std::string text, why;
+    if (!detail::ReadText(file.string(), text, &why, kMaxMessageBytes)) {
+      Log::Error("push: a file in the local inbox cannot be read (" + why + "); it is set aside");
     } else {
-      std::ifstream in(file, std::ios::binary);
-      std::string text(static_cast<size_t>(size), '\0');
-      in.read(text.data(), static_cast<std::streamsize>(size));
       const auto doc = nlohmann::json::parse(text, nullptr, false);
       if (doc.is_object() && doc.contains("from") && doc["from"].is_string() &&
           (!doc.contains("text") || doc["text"].is_string())) {

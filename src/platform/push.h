@@ -59,13 +59,14 @@ class PushMessaging {
   static void DeliverQueued();
 
   // --- App and test side. ---
-  static void UseDesktopBehaviour();  // the inbox folder of the setting "push_inbox", if any
+  // The inbox folder of the setting "push_inbox", if any, read every two seconds by a worker
+  // once the service is up; without `watch`, only when ReadInbox is called (tests).
+  static void UseDesktopBehaviour(bool watch = true);
   // Checks complete with `status`; once up, the service delivers what Script* queue.
   static void SetScripted(PushStatus status);
   static void ScriptToken(std::string token);
   static void ScriptMessage(PushMessage message);
-  // The desktop's inbox read once now, on the caller's thread (the watcher does it every two
-  // seconds); returns the messages queued.
+  // The desktop's inbox read once now, on the caller's thread; returns the messages queued.
   static int ReadInbox();
   // Down, nothing queued, checks finished; keeps the chosen behaviour.
   static void Reset();

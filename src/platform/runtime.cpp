@@ -310,6 +310,8 @@ void Runtime::Init(const RuntimeOptions& options) {
   for (void (*apply)() : s.storeOpenedHooks) apply();
   Time::Reset();
   Notifications::Reset();
+  PushMessaging::Reset();
+  SurveyWall::Reset();
   Random::InitState(options.seed);
   EnsureScene();
 }

@@ -1,7 +1,8 @@
 // No control covers another, in every scene of the scene list and at every screen shape a child's
 // device or window may have: each shown button's rect is clear of every other shown button's, and
 // a tap at its centre lands on it. Checked as each scene opens (with and without a video ready,
-// which shows the video buttons) and with each of its hidden panels opened on top.
+// which shows the video buttons) and with each of its hidden panels opened on top; and the desktop
+// survey wall, which the platform lays over the menu, page by page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/rewarded_video.h"
+#include "platform/survey_wall.h"
 #include "platform/ui.h"
 #include "town/town_fixture.h"
 
@@ -178,6 +180,46 @@ TEST_F(layout_Controls, NoShownControlCoversAnotherInAnySceneAtAnyScreenShape) {
     }
   }
   EXPECT_GE(scenes, 3) << "Splash, home and town at least";
+  SetUp();
+}
+
+// The survey wall is no panel of a scene file: it is laid over the menu when it opens. Each of its
+// pages keeps its controls apart, on the screen and big enough for a small finger.
+TEST_F(layout_Controls, TheSurveyWallsPagesAreClearAtAnyScreenShape) {
+  for (const Shape& shape : kShapes) {
+    const std::string where = "the survey wall at " + std::to_string(shape.width) + "x" + std::to_string(shape.height);
+    SCOPED_TRACE(where);
+    SetUp();
+    Store::SetInt("Leoselected", 1);
+    Store::SetInt("privacy", 1);
+    Store::SetInt("firsttuto", 1);
+    UiScreen::SetSize(shape.width, shape.height);
+    SurveyWall::UseDesktopBehaviour();
+    ASSERT_TRUE(SceneManager::LoadScene("home"));
+    Frames(2);
+    ASSERT_TRUE(SurveyWall::IsSurveyAvailable());
+    SurveyWall::ShowRewardCenter();
+    Frames(1);
+    GameObject* wall = Find("SurveyWall");
+    ASSERT_NE(wall, nullptr);
+    for (int page = 0; page < 4; ++page) {
+      const std::string at = where + (page < 3 ? ", poll " + std::to_string(page + 1) : ", thank-you page");
+      const std::vector<Selectable*> controls = Pressable(wall);
+      EXPECT_EQ(controls.size(), page < 3 ? 4u : 2u) << at << ": three answers or the collect button, and the close";
+      ExpectClear(controls, at);
+      const float scale = wall->GetComponent<Canvas>()->scaleFactor();
+      for (Selectable* c : controls) {
+        const Rect r = c->GetComponent<RectTransform>()->screenRect();
+        EXPECT_GE(r.width / scale, 58 - 0.5f) << at << ": " << c->gameObject().Path();
+        EXPECT_GE(r.height / scale, 58 - 0.5f) << at << ": " << c->gameObject().Path();
+      }
+      if (page < 3) SurveyWall::Answer(page);
+      Frames(1);
+    }
+    SurveyWall::Close();
+    SurveyWall::SetScripted(false);
+    TearDown();
+  }
   SetUp();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/network_watch_internal.h"
 
 namespace pt {
 namespace {
@@ -45,6 +46,30 @@ TEST_F(DeviceTest, AnAddressIsRecordedOnlyWhenItWasOpened) {
   bool reported = false;
   for (const LogLine& l : Log::Captured()) reported |= l.error && l.text.find("could not start") != std::string::npos;
   EXPECT_TRUE(reported);
+}
+
+// On the desktop the answer comes from the system's own connectivity state, which a worker keeps:
+// asking never waits, and the reading names where it came from.
+TEST_F(DeviceTest, TheDesktopsReachabilityFollowsTheSystemFromAWorker) {
+  Device::SetScripted(false);
+  (void)Device::IsInternetReachable();  // starts the worker and answers at once
+  const std::string source = detail::NetworkWatch::WaitForFirstReading();
+  ASSERT_FALSE(source.empty());
+  bool followed = false, none = false, said = false, reachable = true;
+  for (const LogLine& l : Log::Captured()) {
+    followed |= l.text == "Device: internet reachability follows the system's " + source;
+    none |= l.text == "Device: the system keeps no connectivity state; the internet counts as reachable";
+    if (l.text == "Device: the system says the internet is reachable") said = true, reachable = true;
+    if (l.text == "Device: the system says the internet is not reachable") said = true, reachable = false;
+  }
+  EXPECT_TRUE(followed || none) << source;
+  if (followed) {
+    EXPECT_TRUE(said);
+    EXPECT_EQ(Device::IsInternetReachable(), reachable);
+  } else {
+    EXPECT_TRUE(Device::IsInternetReachable());
+  }
+  detail::NetworkWatch::Stop();
 }
 
 }  // namespace
