@@ -205,7 +205,8 @@ TEST_F(layout_Controls, TheSurveyWallsPagesAreClearAtAnyScreenShape) {
     for (int page = 0; page < 4; ++page) {
       const std::string at = where + (page < 3 ? ", poll " + std::to_string(page + 1) : ", thank-you page");
       const std::vector<Selectable*> controls = Pressable(wall);
-      EXPECT_EQ(controls.size(), page < 3 ? 4u : 2u) << at << ": three answers or the collect button, and the close";
+      EXPECT_EQ(controls.size(), page < 3 ? 5u : 3u)
+          << at << ": three answers or the collect button, the speaker and the close";
       ExpectClear(controls, at);
       const float scale = wall->GetComponent<Canvas>()->scaleFactor();
       for (Selectable* c : controls) {
