@@ -205,15 +205,8 @@ bool ParseColor(std::string_view hex, Color& out) {
 // The listener by name, anywhere in the playing scene.
 GameObject* FindListener(const std::string& name) {
   if (!Scene::HasCurrent() || name.empty()) return nullptr;
-  std::vector<Transform*> open;
-  for (GameObject* root : Scene::Current().roots()) open.push_back(&root->transform());
-  while (!open.empty()) {
-    Transform* t = open.back();
-    open.pop_back();
-    GameObject& o = t->gameObject();
-    if (!o.destroyed() && o.name() == name) return &o;
-    for (Transform* c : t->children()) open.push_back(c);
-  }
+  for (const auto& o : Scene::Current().objects())
+    if (!o->destroyed() && o->name() == name) return o.get();
   return nullptr;
 }
 
