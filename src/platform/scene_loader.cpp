@@ -4,9 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <limits>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/data.h"
@@ -761,39 +760,56 @@ std::string Reason(const std::string& what) {
 // double (1e309), which nlohmann reports as out_of_range and which would otherwise escape and end
 // the game, on the background-load thread too.
 // The parser keeps the last of two equal keys without a word, so a pasted block that repeats
-// "position" would silently win over the first; the callback refuses the file instead.
-class DuplicateKeys {
+// "position" would silently win over the first; this reader builds the same document in one pass
+// and remembers the first repeated key so the file can be refused. (nlohmann's parse callback
+// could see the keys too, but its parser rescans each finished container's parent, which is
+// quadratic in a long object list.)
+class DuplicateKeyReader {
  public:
-  bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open_.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!open_.empty()) open_.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open_.empty() && !open_.back().insert(parsed.get<std::string>()).second && found_.empty())
-          found_ = parsed.get<std::string>();
-        break;
-      default:
-        break;
-    }
-    return true;
+  explicit DuplicateKeyReader(Json& out) : dom_(out, true) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(Json::number_float_t v, const std::string& text) { return dom_.number_float(v, text); }
+  bool string(std::string& v) { return dom_.string(v); }
+  bool binary(Json::binary_t& v) { return dom_.binary(v); }
+  bool start_object(std::size_t n) {
+    if (depth_ == keys_.size()) keys_.emplace_back();
+    keys_[depth_++].clear();
+    return dom_.start_object(n);
+  }
+  bool key(std::string& k) {
+    if (depth_ > 0 && !keys_[depth_ - 1].insert(k).second && found_.empty()) found_ = k;
+    return dom_.key(k);
+  }
+  bool end_object() {
+    if (depth_ > 0) --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) { return dom_.start_array(n); }
+  bool end_array() { return dom_.end_array(); }
+  template <class Exception>  // the parser's own error type, so the handler above sees its offset
+  bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
+    return dom_.parse_error(at, token, e);
   }
   const std::string& found() const { return found_; }
 
  private:
-  std::vector<std::set<std::string>> open_;
+  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  std::vector<std::unordered_set<std::string>> keys_;  // one per open object, reused by depth
+  size_t depth_ = 0;
   std::string found_;
 };
 
 bool ParseText(std::string_view text, const std::string& file, Json& out, std::string& error) {
   try {
-    DuplicateKeys duplicates;
-    out = Json::parse(text.begin(), text.end(), std::ref(duplicates), true, true);
-    if (!duplicates.found().empty()) {
-      error = file + ": invalid JSON: the key \"" + duplicates.found() + "\" appears twice in one object";
+    out = Json();
+    DuplicateKeyReader reader(out);
+    Json::sax_parse(text.begin(), text.end(), &reader, Json::input_format_t::json, true, true);
+    if (!reader.found().empty()) {
+      error = file + ": invalid JSON: the key \"" + reader.found() + "\" appears twice in one object";
       out = Json();
       return false;
     }
