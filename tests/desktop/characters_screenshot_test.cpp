@@ -11,6 +11,7 @@
 
 #include "characters/AICharacter.h"
 #include "characters/SpeakSystem.h"
+#include "ShotSupport.h"
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/physics.h"
 #include "platform/runtime.h"
@@ -19,25 +20,10 @@
 namespace pt::desktop {
 namespace {
 
-bool HasDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
-std::string ShotsDir() { return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string(); }
-
-size_t Colours(const std::string& path) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!px) return 0;
-  std::set<int> colours;
-  for (int i = 0; i < w * h; i += 7) colours.insert((px[i * 4] >> 3) << 10 | (px[i * 4 + 1] >> 3) << 5 | (px[i * 4 + 2] >> 3));
-  stbi_image_free(px);
-  return colours.size();
-}
+using namespace shots;
 
 void Play(DesktopApp& app, float seconds) {
-  for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Runtime::Frame(1.0f / 60);
+  shots::Play(seconds);
   app.Step();
 }
 
@@ -90,12 +76,7 @@ TEST_P(CharactersScreenshotTest, TheTalkPanelAndAFollowerShowOverTheTown) {
     Runtime::Init(o);
     Store::SetInt("Miaselected", 1);
     DesktopApp app;
-    DesktopOptions d;
-    d.firstScene = "town";
-    d.width = width;
-    d.height = 720;
-    d.vsync = false;
-    d.frameSeconds = 1.0f / 60;
+    DesktopOptions d = WindowAt("town", width, 720);
     ASSERT_TRUE(app.Open(d));
     Play(app, 0.3f);
     shot.stage(app);

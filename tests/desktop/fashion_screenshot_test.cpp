@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fashion/MyFashionManager.h"
+#include "ShotSupport.h"
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
@@ -20,12 +21,7 @@
 namespace pt::desktop {
 namespace {
 
-bool HasDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
-std::string ShotsDir() { return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string(); }
+using namespace shots;
 
 struct Region {
   size_t colours = 0;
@@ -68,12 +64,7 @@ TEST(FashionScreenshotTest, TheThreeFramesShowTheModelAfterAShoot) {
     Runtime::Init(RuntimeOptions{});
     Store::SetInt("Miaselected", 1);
     DesktopApp app;
-    DesktopOptions d;
-    d.firstScene = "fashion";
-    d.frameSeconds = 1.0f / 60;
-    d.vsync = false;
-    d.width = shape.w;
-    d.height = shape.h;
+    DesktopOptions d = WindowAt("fashion", shape.w, shape.h);
     ASSERT_TRUE(app.Open(d));
     auto steps = [&](int n) {
       for (int i = 0; i < n; ++i) app.Step();

@@ -13,6 +13,7 @@
 #include "minigames/QuizQuestion.h"
 #include "minigames/RaceManager.h"
 #include "minigames/SchoolManager.h"
+#include "ShotSupport.h"
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
@@ -21,22 +22,7 @@
 namespace pt::desktop {
 namespace {
 
-bool HasDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
-std::string ShotsDir() { return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string(); }
-
-size_t Colours(const std::string& path) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!px) return 0;
-  std::set<int> colours;
-  for (int i = 0; i < w * h; i += 7) colours.insert((px[i * 4] >> 3) << 10 | (px[i * 4 + 1] >> 3) << 5 | (px[i * 4 + 2] >> 3));
-  stbi_image_free(px);
-  return colours.size();
-}
+using namespace shots;
 
 struct Shot {
   const char* name;
@@ -47,7 +33,7 @@ struct Shot {
 // Game frames without drawing each one (the software renderer is slow); the window draws the
 // last state when the picture is taken.
 void Play(DesktopApp& app, float seconds) {
-  for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Runtime::Frame(1.0f / 60);
+  shots::Play(seconds);
   app.Step();
 }
 
@@ -103,12 +89,7 @@ TEST_P(RaceSchoolScreenshotTest, ScreensShowTheWorldWithTheirPartsOverIt) {
     Store::SetInt("Miaselected", 1);
     Store::SetString("MyPosition", shot.place);
     DesktopApp app;
-    DesktopOptions d;
-    d.firstScene = "town";
-    d.width = width;
-    d.height = 720;
-    d.vsync = false;
-    d.frameSeconds = 1.0f / 60;
+    DesktopOptions d = WindowAt("town", width, 720);
     ASSERT_TRUE(app.Open(d));
     Play(app, 0.3f);
     shot.stage(app);

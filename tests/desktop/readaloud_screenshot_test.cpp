@@ -12,6 +12,7 @@
 
 #include "fashion/MyFashionManager.h"
 #include "minigames/UiManager.h"
+#include "ShotSupport.h"
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
@@ -26,27 +27,7 @@
 namespace pt::desktop {
 namespace {
 
-bool HasDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
-std::string ShotsDir() { return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string(); }
-
-size_t Colours(const std::string& path) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!px) return 0;
-  std::set<int> colours;
-  for (int i = 0; i < w * h; i += 7) colours.insert((px[i * 4] >> 3) << 10 | (px[i * 4 + 1] >> 3) << 5 | (px[i * 4 + 2] >> 3));
-  stbi_image_free(px);
-  return colours.size();
-}
-
-// Game frames without drawing each one (the software renderer is slow).
-void Play(float seconds) {
-  for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Runtime::Frame(1.0f / 60);
-}
+using namespace shots;
 
 template <typename T>
 T* The() {
@@ -125,12 +106,7 @@ TEST_P(ReadAloudScreenshotTest, SpeakersAndPicturesSitClearOfEverythingElse) {
     Store::SetInt("level", 1);
     Store::SetInt("xp", 99);  // one more point is a level
     DesktopApp app;
-    DesktopOptions d;
-    d.firstScene = shot.scene;
-    d.width = width;
-    d.height = height;
-    d.vsync = false;
-    d.frameSeconds = 1.0f / 60;
+    DesktopOptions d = WindowAt(shot.scene, width, height);
     ASSERT_TRUE(app.Open(d));
     Play(0.3f);
     shot.stage();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ShotSupport.h"
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/data.h"
 #include "platform/random.h"
@@ -23,12 +24,7 @@
 namespace pt::desktop {
 namespace {
 
-bool HasDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
-std::string ShotsDir() { return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string(); }
+using namespace shots;
 
 struct Picture {
   int w = 0, h = 0;
@@ -89,13 +85,8 @@ bool Shoot(const std::string& scene, bool ui, const std::string& path, int width
   // ... who agreed to the privacy note and saw the first-run hint, so no panel covers the view.
   Store::SetInt("privacy", 1);
   Store::SetInt("firsttuto", 1);
-  DesktopOptions d;
-  d.firstScene = scene;
-  d.width = width;
-  d.height = height;
+  DesktopOptions d = WindowAt(scene, width, height);
   d.frames = frames;
-  d.frameSeconds = 1.0f / 60;
-  d.vsync = false;
   d.drawUi = ui;
   d.screenshot = path;
   const int status = DesktopApp::Run(d);

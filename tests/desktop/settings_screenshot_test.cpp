@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "ShotSupport.h"
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
@@ -22,26 +23,7 @@
 namespace pt::desktop {
 namespace {
 
-bool HasDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
-std::string ShotsDir() { return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string(); }
-
-size_t ColourCount(const std::string& path) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!px) return 0;
-  std::set<int> colours;
-  for (int y = 0; y < h; y += 2)
-    for (int x = 0; x < w; x += 2) {
-      const stbi_uc* c = px + (size_t(y) * size_t(w) + size_t(x)) * 4;
-      colours.insert((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
-    }
-  stbi_image_free(px);
-  return colours.size();
-}
+using namespace shots;
 
 class SettingsScreenshotShapes : public ::testing::TestWithParam<int> {};
 
@@ -57,12 +39,7 @@ TEST_P(SettingsScreenshotShapes, TheGateAndTheSettingsShowAtEveryScreenShape) {
   Store::SetInt("privacy", 1);
   Store::SetInt("firsttuto", 1);
   DesktopApp app;
-  DesktopOptions d;
-  d.firstScene = "home";
-  d.width = width;
-  d.height = 720;
-  d.vsync = false;
-  d.frameSeconds = 1.0f / 60;
+  DesktopOptions d = WindowAt("home", width, 720);
   ASSERT_TRUE(app.Open(d));
   for (int i = 0; i < 20; ++i) Runtime::Frame(1.0f / 60);
   Scene& scene = Runtime::scene();
@@ -88,7 +65,7 @@ TEST_P(SettingsScreenshotShapes, TheGateAndTheSettingsShowAtEveryScreenShape) {
     const std::string path = ShotsDir() + "/" + names[i] + "-" + std::to_string(width) + "x720.png";
     std::filesystem::create_directories(ShotsDir());
     ASSERT_TRUE(app.WriteScreenshot(path));
-    EXPECT_GT(ColourCount(path), 100u) << "not blank";
+    EXPECT_GT(Colours(path, 3), 100u) << "not blank";
   }
   EXPECT_TRUE(scene.Find("Settings/Panel/Card/Confirm")->activeInHierarchy());
   app.Close();

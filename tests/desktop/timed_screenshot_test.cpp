@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "ShotSupport.h"
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/data.h"
 #include "platform/rewarded_video.h"
@@ -19,22 +20,7 @@
 namespace pt::desktop {
 namespace {
 
-bool HasDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
-std::string ShotsDir() { return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string(); }
-
-size_t Colours(const std::string& path) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!px) return 0;
-  std::set<int> colours;
-  for (int i = 0; i < w * h; i += 7) colours.insert((px[i * 4] >> 3) << 10 | (px[i * 4 + 1] >> 3) << 5 | (px[i * 4 + 2] >> 3));
-  stbi_image_free(px);
-  return colours.size();
-}
+using namespace shots;
 
 void Call(const char* path, const char* type, const char* op) {
   GameObject* o = Runtime::scene().Find(path);
@@ -61,12 +47,7 @@ TEST(TimedScreenshotTest, TheTreatsTheWheelAndTheCalendarAtEveryShape) {
     Store::SetInt("privacy", 1);
     Store::SetInt("firsttuto", 1);
     DesktopApp app;
-    DesktopOptions d;
-    d.firstScene = "home";
-    d.frameSeconds = 1.0f / 60;
-    d.vsync = false;
-    d.width = shape.w;
-    d.height = shape.h;
+    DesktopOptions d = WindowAt("home", shape.w, shape.h);
     ASSERT_TRUE(app.Open(d));
     RewardedVideo::SetScripted(true);
     auto steps = [&](int n) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ShotSupport.h"
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
@@ -24,12 +25,7 @@
 namespace pt::desktop {
 namespace {
 
-bool HasDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
-std::string ShotsDir() { return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string(); }
+using namespace shots;
 
 struct Picture {
   int w = 0, h = 0;
@@ -75,13 +71,8 @@ bool Shoot(const std::string& scene, const std::string& path, int width, int hei
   Store::SetInt("privacy", 1);
   Store::SetInt("firsttuto", 1);
   Dress(worn, skinIndex);
-  DesktopOptions d;
-  d.firstScene = scene;
-  d.width = width;
-  d.height = height;
+  DesktopOptions d = WindowAt(scene, width, height);
   d.frames = 30;
-  d.frameSeconds = 1.0f / 60;
-  d.vsync = false;
   d.drawUi = ui;
   d.screenshot = path;
   const int status = DesktopApp::Run(d);
@@ -162,12 +153,7 @@ TEST_P(WardrobeScreenshotShapes, TheRoomsShowAtEveryScreenShape) {
     Dress({"hatWizard", "topGown", "shoesOwn", "hairLilac"}, 1);
     Store::DeleteKey("hatCrown");  // still to buy
     DesktopApp app;
-    DesktopOptions d;
-    d.firstScene = room.scene;
-    d.width = width;
-    d.height = 720;
-    d.vsync = false;
-    d.frameSeconds = 1.0f / 60;
+    DesktopOptions d = WindowAt(room.scene, width, 720);
     ASSERT_TRUE(app.Open(d));
     for (int i = 0; i < 20; ++i) Runtime::Frame(1.0f / 60);
     room.stage();
