@@ -182,9 +182,10 @@ struct Body {
   // when its half segment is zero). Anything else goes through Bullet's narrow phase.
   enum class Form { Other, Box, Capsule };
 
-  // What every broadphase visit reads comes first, on the body's first cache line.
-  Vector3 lo, hi;      // world box
-  uint32_t stamp = 0;  // the last query that met it
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+
+  Vector3 lo, hi;  // world box
+  uint32_t slot = kNoSlot;  // its box's place in the broadphase's packed table
   Collider* owner = nullptr;
   CharacterController* controller = nullptr;
   Rigidbody* rigidbody = nullptr;
@@ -384,7 +385,7 @@ class Grid {
       : inverseCell_(1.0f / cell), mask_(side - 1), shift_(uint32_t(std::countr_zero(side))), buckets_(side * side) {}
 
   void Place(Body& b) {
-    int x0 = Cell(b.lo.x), z0 = Cell(b.lo.z), x1 = Cell(b.hi.x), z1 = Cell(b.hi.z);
+    const int x0 = Cell(b.lo.x), z0 = Cell(b.lo.z), x1 = Cell(b.hi.x), z1 = Cell(b.hi.z);
     const bool big = int64_t(x1 - x0 + 1) * (z1 - z0 + 1) > kBigCells;
     if (b.inGrid && big == b.big && (big || (x0 == b.cx0 && z0 == b.cz0 && x1 == b.cx1 && z1 == b.cz1))) return;
     Remove(b);
@@ -395,13 +396,13 @@ class Grid {
     b.cx1 = x1;
     b.cz1 = z1;
     if (big) {
-      big_.push_back(&b);
+      big_.push_back(b.slot);
       return;
     }
     for (int x = x0; x <= x1; ++x)
       for (int z = z0; z <= z1; ++z) {
-        std::vector<Body*>& bucket = buckets_[Bucket(x, z)];
-        if (std::find(bucket.begin(), bucket.end(), &b) == bucket.end()) bucket.push_back(&b);
+        std::vector<uint32_t>& bucket = buckets_[Bucket(x, z)];
+        if (std::find(bucket.begin(), bucket.end(), b.slot) == bucket.end()) bucket.push_back(b.slot);
       }
   }
 
@@ -409,23 +410,28 @@ class Grid {
     if (!b.inGrid) return;
     b.inGrid = false;
     if (b.big) {
-      std::erase(big_, &b);
+      std::erase(big_, b.slot);
       return;
     }
     for (int x = b.cx0; x <= b.cx1; ++x)
-      for (int z = b.cz0; z <= b.cz1; ++z) std::erase(buckets_[Bucket(x, z)], &b);
+      for (int z = b.cz0; z <= b.cz1; ++z) std::erase(buckets_[Bucket(x, z)], b.slot);
   }
 
-  // Every body of this grid whose box overlaps lo..hi and whose stamp is not yet `stamp`; false
-  // when the query is too wide for the cells, and the caller should walk every body instead.
+  // The query spans too many cells for them to help: the caller walks every body instead.
+  bool TooWide(const Vector3& lo, const Vector3& hi) const {
+    return int64_t(Cell(hi.x) - Cell(lo.x) + 1) * (Cell(hi.z) - Cell(lo.z) + 1) > kMaxQueryCells;
+  }
+
+  // The slot of every body of this grid in the cells lo..hi touches (a body spanning several
+  // cells once per cell); false when the query is too wide for the cells.
   template <typename F>
-  bool Query(const Vector3& lo, const Vector3& hi, uint32_t stamp, F& consider) {
+  bool Query(const Vector3& lo, const Vector3& hi, F& consider) const {
     const int x0 = Cell(lo.x), z0 = Cell(lo.z), x1 = Cell(hi.x), z1 = Cell(hi.z);
     if (int64_t(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxQueryCells) return false;
-    for (Body* b : big_) consider(b, stamp);
+    for (uint32_t b : big_) consider(b);
     for (int x = x0; x <= x1; ++x)
       for (int z = z0; z <= z1; ++z)
-        for (Body* b : buckets_[Bucket(x, z)]) consider(b, stamp);
+        for (uint32_t b : buckets_[Bucket(x, z)]) consider(b);
     return true;
   }
 
@@ -440,55 +446,91 @@ class Grid {
 
   float inverseCell_;
   uint32_t mask_, shift_;
-  std::vector<std::vector<Body*>> buckets_;
-  std::vector<Body*> big_;
+  std::vector<std::vector<uint32_t>> buckets_;
+  std::vector<uint32_t> big_;
 };
 
 // Three grids: the fixed scenery (houses, fences, lawns: big and few) in coarse cells, what moves
 // (characters, pets, bodies) in cells about a character's size, and the trigger volumes on their
 // own. A crowd then costs each move only its close neighbours however full the town gets, and the
 // step's trigger pass looks at the few volumes rather than at the crowd.
+//
+// The cells hold slots of a packed table of the bodies' boxes, so a query reads a few small
+// neighbouring records rather than one scattered body per visit; only a body whose box overlaps
+// is touched itself.
 class Broadphase {
  public:
   enum Want : int { kSolid = 1, kTriggers = 2, kAll = 3 };
 
   void Place(Body& b) {
+    if (b.slot == Body::kNoSlot) Claim(b);
+    Box& box = boxes_[b.slot];
+    box.lo = b.lo;
+    box.hi = b.hi;
     const Kind kind = KindOf(b);
-    if (b.inGrid && b.grid != kind) Remove(b);
+    if (b.inGrid && b.grid != kind) grids_[b.grid].Remove(b);
     b.grid = kind;
     grids_[kind].Place(b);
   }
-  void Remove(Body& b) { grids_[b.grid].Remove(b); }
+  // For good: the body is leaving the world.
+  void Remove(Body& b) {
+    grids_[b.grid].Remove(b);
+    if (b.slot == Body::kNoSlot) return;
+    bodies_[b.slot] = nullptr;
+    free_.push_back(b.slot);
+    b.slot = Body::kNoSlot;
+  }
   // A collider turned into a trigger, or a body given a rigidbody, moves to the grid it now
   // belongs in.
   void Refile(Body& b) {
     if (b.inGrid && b.grid != KindOf(b)) Place(b);
   }
 
-  // Every body of the wanted kinds whose box overlaps lo..hi, each once (and perhaps others,
-  // which `visit` tells apart as before).
+  // Every body of the wanted kinds whose box overlaps lo..hi, each once, in the order of the
+  // cells (big bodies first); `all` (in enable order) for a query too wide for the cells.
   template <typename F>
   void Query(const Vector3& lo, const Vector3& hi, const std::vector<Body*>& all, int want, F&& visit) {
     const uint32_t stamp = ++stamp_;
-    auto consider = [&](Body* b, uint32_t s) {
-      if (b->stamp == s) return;
-      b->stamp = s;
-      if (b->lo.x <= hi.x && b->hi.x >= lo.x && b->lo.y <= hi.y && b->hi.y >= lo.y && b->lo.z <= hi.z &&
-          b->hi.z >= lo.z)
-        visit(b);
+    auto consider = [&](uint32_t slot) {
+      Box& b = boxes_[slot];
+      if (b.stamp == stamp) return;
+      b.stamp = stamp;
+      if (b.lo.x <= hi.x && b.hi.x >= lo.x && b.lo.y <= hi.y && b.hi.y >= lo.y && b.lo.z <= hi.z && b.hi.z >= lo.z)
+        visit(bodies_[slot]);
     };
     bool narrow = true;
-    if (want & kSolid) narrow = grids_[kScenery].Query(lo, hi, stamp, consider) && grids_[kMovers].Query(lo, hi, stamp, consider);
-    if (narrow && (want & kTriggers)) narrow = grids_[kVolumes].Query(lo, hi, stamp, consider);
+    if (want & kSolid) narrow = grids_[kScenery].Query(lo, hi, consider) && grids_[kMovers].Query(lo, hi, consider);
+    if (narrow && (want & kTriggers)) narrow = grids_[kVolumes].Query(lo, hi, consider);
     if (narrow) return;
-    for (Body* b : all) consider(b, stamp);  // too wide for the cells: what is left, once
+    for (Body* b : all)  // too wide for the cells: what is left, once
+      if (b->slot != Body::kNoSlot) consider(b->slot);
   }
 
  private:
   enum Kind : uint8_t { kScenery, kMovers, kVolumes };
   static Kind KindOf(const Body& b) { return b.trigger() ? kVolumes : b.moving() ? kMovers : kScenery; }
 
+  struct Box {
+    Vector3 lo, hi;
+    uint32_t stamp = 0;  // the last query that met it
+  };
+
+  void Claim(Body& b) {
+    if (free_.empty()) {
+      b.slot = static_cast<uint32_t>(boxes_.size());
+      boxes_.emplace_back();
+      bodies_.push_back(&b);
+      return;
+    }
+    b.slot = free_.back();
+    free_.pop_back();
+    bodies_[b.slot] = &b;
+  }
+
   Grid grids_[3] = {{8.0f, 32}, {2.0f, 64}, {8.0f, 32}};  // a bucket repeats 256 m, 128 m, 256 m away
+  std::vector<Box> boxes_;      // by slot
+  std::vector<Body*> bodies_;   // by slot; null for a free one
+  std::vector<uint32_t> free_;  // slots to reuse
   uint32_t stamp_ = 0;
 };
 
@@ -748,8 +790,28 @@ class World : public FrameSystem {
 
   // --- Queries ---
 
-  // The mover's capsule from `from` to `to` (centres): the nearest solid in the way.
-  SweepHit SweepMover(const Body& m, const Vector3& from, const Vector3& to) {
+  // The solid bodies whose boxes overlap one box, with their boxes, gathered once for the few
+  // sweeps of a move that all stay inside it.
+  struct Near {
+    Vector3 lo, hi;
+    Body* body;
+  };
+  struct Gathered {
+    Vector3 lo, hi;
+    std::vector<Near> bodies;
+  };
+
+  void Gather(const Vector3& lo, const Vector3& hi, Gathered& g) {
+    g.lo = lo;
+    g.hi = hi;
+    g.bodies.clear();
+    grid_.Query(lo, hi, bodies_, Broadphase::kSolid, [&](Body* o) { g.bodies.push_back({o->lo, o->hi, o}); });
+  }
+
+  // The mover's capsule from `from` to `to` (centres): the nearest solid in the way. With `near`
+  // gathered around the sweep, the grids are not asked again: the bodies whose boxes meet the
+  // sweep's are the same, and which one is nearest does not depend on the order they come in.
+  SweepHit SweepMover(const Body& m, const Vector3& from, const Vector3& to, const Gathered* near = nullptr) {
     SweepHit out;
     const Vector3 d = to - from;
     if (d.sqrMagnitude() < 1e-14f) return out;
@@ -758,7 +820,7 @@ class World : public FrameSystem {
     const Vector3 hi{std::max(from.x, to.x) + reach.x, std::max(from.y, to.y) + reach.y, std::max(from.z, to.z) + reach.z};
     btTransform fromT, toT;  // for Bullet's casts
     bool bulletReady = false;
-    grid_.Query(lo, hi, bodies_, Broadphase::kSolid, [&](Body* o) {
+    auto test = [&](Body* o) {
       if (o == &m || o->trigger() || (m.rigidbody && o->rigidbody == m.rigidbody)) return;
       Hit h;
       bool hit = false;
@@ -805,7 +867,15 @@ class World : public FrameSystem {
       if (!hit || h.t > 1) return;
       if (!out.hit || h.t < out.fraction || (h.t == out.fraction && o->serial < out.body->serial))
         out = {true, std::max(h.t, 0.0f), h.normal, h.point, o};
-    });
+    };
+    if (near && near->lo.x <= lo.x && near->lo.y <= lo.y && near->lo.z <= lo.z && near->hi.x >= hi.x &&
+        near->hi.y >= hi.y && near->hi.z >= hi.z) {
+      for (const Near& n : near->bodies)
+        if (n.lo.x <= hi.x && n.hi.x >= lo.x && n.lo.y <= hi.y && n.hi.y >= lo.y && n.lo.z <= hi.z && n.hi.z >= lo.z)
+          test(n.body);
+    } else {
+      grid_.Query(lo, hi, bodies_, Broadphase::kSolid, test);
+    }
     return out;
   }
 
@@ -1192,14 +1262,24 @@ class Mover {
   Mover(World& w, const Body& b, float slopeLimit)
       : w_(w), b_(b), minUp_(std::cos(std::clamp(slopeLimit, 0.0f, 89.9f) * Mathf::Deg2Rad) - 1e-4f) {}
 
-  Pass Run(const Vector3& start, const Vector3& motion, float lift) const {
+  // `near` is scratch for the bodies around this pass.
+  Pass Run(const Vector3& start, const Vector3& motion, float lift, World::Gathered& nearby) const {
     Pass out;
     Vector3 p = start;
+    {
+      // However it slides, the pass moves the centre no further than its parts added up (and a
+      // hair off each surface met); each sweep still checks that it stays inside.
+      const float travel = std::max(motion.y, 0.0f) + lift + std::sqrt(motion.x * motion.x + motion.z * motion.z) +
+                           std::max(-motion.y, 0.0f) + lift + 0.05f;
+      const Vector3 reach{b_.capRadius + travel, b_.capHalf + b_.capRadius + travel, b_.capRadius + travel};
+      w_.Gather(start - reach, start + reach, nearby);
+    }
+    const World::Gathered* near = &nearby;
 
     const float wantUp = std::max(motion.y, 0.0f);
     float lifted = 0;
     if (wantUp + lift > 0) {
-      const SweepHit h = w_.SweepMover(b_, p, p + Vector3(0, wantUp + lift, 0));
+      const SweepHit h = w_.SweepMover(b_, p, p + Vector3(0, wantUp + lift, 0), near);
       const float moved = h.hit ? std::max(0.0f, (wantUp + lift) * h.fraction - kBackOff) : wantUp + lift;
       p.y += moved;
       // A ceiling that only cut the step lift short is no bump of the head.
@@ -1211,7 +1291,7 @@ class Mover {
     const Vector3 dir = flat.normalized();
     Vector3 rest = flat;
     for (int i = 0; i < kSlides && rest.sqrMagnitude() > 1e-12f; ++i) {
-      const SweepHit h = w_.SweepMover(b_, p, p + rest);
+      const SweepHit h = w_.SweepMover(b_, p, p + rest, near);
       if (!h.hit) {
         p += rest;
         break;
@@ -1234,7 +1314,7 @@ class Mover {
     if (down > 0) {
       rest = {0, -down, 0};
       for (int i = 0; i < kSlides && rest.sqrMagnitude() > 1e-12f; ++i) {
-        const SweepHit h = w_.SweepMover(b_, p, p + rest);
+        const SweepHit h = w_.SweepMover(b_, p, p + rest, near);
         if (!h.hit) {
           p += rest;
           break;
@@ -1306,14 +1386,15 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
 
   const Mover mover(w, b, slopeLimit);
   const Vector3 start = Pt(b.object.getWorldTransform().getOrigin());
-  const Pass plain = mover.Run(start, motion, 0);
+  static World::Gathered nearby;  // kept between moves so gathering reuses its room
+  const Pass plain = mover.Run(start, motion, 0, nearby);
   const Pass* chosen = &plain;
   Pass stepped;
   const Vector3 flat{motion.x, 0, motion.z};
   if (stepOffset > 0 && isGrounded() && plain.blockedSide && motion.y <= 0 && flat.sqrMagnitude() > 1e-12f) {
     // Blocked while standing: try again lifted by the step height, and keep that only if it got
     // further and ended on level enough ground no higher than a step.
-    stepped = mover.Run(start, motion, stepOffset);
+    stepped = mover.Run(start, motion, stepOffset, nearby);
     const float foot = start.y - b.capHalf - b.capRadius;
     const Vector3 dir = flat.normalized();
     if (stepped.landed && !stepped.landedSteep && stepped.groundY <= foot + stepOffset + 1e-3f &&
