@@ -3,7 +3,7 @@
 // poses. Extra walkers are copies of the town's own street characters, put on a loop of
 // waypoints round the town so they never reach its end while measured.
 // Budget: at most 3 µs per character-frame at 1,000 characters, linear from 30 up. Also the
-// bake of the town's navigation mesh (budget 100 ms).
+// bake of the town's navigation mesh (budget 100 ms), and leaving the town with its crowd.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -55,31 +55,44 @@ std::vector<pt::GameObject*> Loop() {
   return loop;
 }
 
-void Spawn(int count) {
+// A spot on the walkable mesh somewhere in the town; false when a good many tries found none (a
+// town without its mesh), so a broken town ends the bench instead of spinning forever.
+bool RandomSpot(pt::Vector3& at) {
+  for (int tries = 0; tries < 1000; ++tries)
+    if (pt::NavMesh::SamplePosition({pt::Random::Range(-40.f, 40.f), 0, pt::Random::Range(-40.f, 40.f)}, at, 0.5f))
+      return true;
+  return false;
+}
+
+// Returns how many walkers it put down.
+int Spawn(int count, int warmFrames = 60) {
   const char* looks[] = {"Poppy", "Milo", "Luna", "Tiko", "Bea", "Kai"};
   std::vector<pt::GameObject*> loop = Loop();
   pt::Scene& scene = pt::Runtime::scene();
   pt::Random::InitState(7);
-  for (int i = 0; i < count; ++i) {
+  int made = 0;
+  for (int i = 0; i < count && loop.size() >= 4; ++i) {
     const pt::Template* tpl =
         pt::Resources::LoadTemplate(std::string("templates/characters/street/") + looks[i % 6] + ".json");
     pt::Vector3 at;
-    while (!pt::NavMesh::SamplePosition({pt::Random::Range(-40.f, 40.f), 0, pt::Random::Range(-40.f, 40.f)}, at, 0.5f)) {
-    }
+    if (!tpl || !RandomSpot(at)) break;
     pt::GameObject* o = scene.Instantiate(*tpl->root(), at, pt::Quaternion::identity());
     auto* ai = o->GetComponent<pt::AICharacter>();
     // Start the loop at a waypoint of its own, so the field spreads round it.
     const size_t first = static_cast<size_t>(i) % (loop.size() / 4);
     ai->targetrace.assign(loop.begin() + static_cast<long>(first), loop.end());
+    ++made;
   }
-  for (int i = 0; i < 60; ++i) pt::Runtime::Frame(kFrame);  // everyone under way
+  for (int i = 0; i < warmFrames; ++i) pt::Runtime::Frame(kFrame);  // everyone under way
+  return made;
 }
 
 void BM_TownStreetCharacters(benchmark::State& state) {
   OpenTown();
   const int extra = static_cast<int>(state.range(0));
-  Spawn(extra);
-  const int walkers = extra + 6;
+  const int made = Spawn(extra);
+  if (made < extra) state.SkipWithError("the town has no walkable mesh to put the walkers on");
+  const int walkers = made + 6;
   for (auto _ : state) pt::Runtime::Frame(kFrame);
   state.counters["characters"] = walkers;
   state.counters["per_character_frame"] =
@@ -88,6 +101,23 @@ void BM_TownStreetCharacters(benchmark::State& state) {
 }
 // The town's own six plus extra walkers: 30, 100, 300 and 1,000 in all.
 BENCHMARK(BM_TownStreetCharacters)->Arg(24)->Arg(94)->Arg(294)->Arg(994)->Unit(benchmark::kMicrosecond);
+
+// Leaving the town with its crowd: every object, component and world entry goes. What one
+// character costs must not grow with the crowd.
+void BM_TownTeardown(benchmark::State& state) {
+  int walkers = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    OpenTown();
+    walkers = Spawn(static_cast<int>(state.range(0)), 2) + 6;
+    state.ResumeTiming();
+    pt::Runtime::Shutdown();
+  }
+  state.counters["characters"] = walkers;
+  state.counters["per_character"] =
+      benchmark::Counter(walkers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TownTeardown)->Arg(94)->Arg(994)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_TownNavMeshBake(benchmark::State& state) {
   OpenTown();

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <string>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdio>
+#include <string>
+#include <unordered_map>
 
 #include "platform/data.h"
 #include "platform/log.h"
@@ -659,7 +659,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 void DeliverTrigger(TriggerLedger::Kind kind, Component* self, Component* other) {
   physics_detail::DeliverTriggerEvent(
       kind, *static_cast<Collider*>(self), *static_cast<Collider*>(other),
-      {&Component::OnTriggerEnter, &Component::OnTriggerStay, &Component::OnTriggerExit});
+      {&Component::OnTriggerEnter, &Component::OnTriggerStay, &Component::OnTriggerExit, &Component::skipsTriggerStay});
 }
 
 bool CanReceive(const Component* c) {
@@ -698,7 +698,6 @@ class World : public FrameSystem {
     auto b = std::make_unique<Body>();
     b->owner = &c;
     b->controller = dynamic_cast<CharacterController*>(&c);
-    b->rigidbody = FindRigidbody(c, nullptr);
     c.Describe(b->desc);
     b->scale = c.transform().lossyScale();
     std::string why;
@@ -714,7 +713,9 @@ class World : public FrameSystem {
     b->rot = c.transform().rotation();
     Body* raw = b.release();
     Body::Attach(c, raw);
+    SetRigidbody(*raw, FindRigidbody(c, nullptr));
     bodies_.push_back(raw);
+    ++bodiesOn_[&c.gameObject()];
     Place(*raw);
   }
 
@@ -723,7 +724,12 @@ class World : public FrameSystem {
     if (!b) return;
     ledger_.Leave(&c);
     grid_.Remove(*b);
-    std::erase(bodies_, b);
+    // In enable order, which is serial order.
+    const auto at = std::lower_bound(bodies_.begin(), bodies_.end(), b->serial,
+                                     [](const Body* x, uint32_t serial) { return x->serial < serial; });
+    if (at != bodies_.end() && *at == b) bodies_.erase(at);
+    if (auto it = bodiesOn_.find(&c.gameObject()); it != bodiesOn_.end() && --it->second == 0) bodiesOn_.erase(it);
+    SetRigidbody(*b, nullptr);
     Body::Attach(c, nullptr);
     delete b;
   }
@@ -736,9 +742,38 @@ class World : public FrameSystem {
     } else {
       std::erase(rigidbodies_, &rb);
     }
-    for (Body* b : bodies_)
-      if (b->rigidbody == &rb || b->owner->transform().IsChildOf(&rb.transform()))
-        b->rigidbody = FindRigidbody(*b->owner, joining ? nullptr : &rb);
+    // The colliders under the body's object, found by walking down from it rather than up from
+    // every collider of the world; a collider that kept this body though moved out from under it
+    // since is looked for among all of them.
+    const Rigidbody* leaving = joining ? nullptr : &rb;
+    const auto heldBefore = heldBy_.find(&rb);
+    const size_t before = heldBefore == heldBy_.end() ? 0 : static_cast<size_t>(heldBefore->second);
+    size_t held = 0;
+    std::vector<const Transform*>& todo = walk_;
+    todo.assign(1, &rb.transform());
+    while (!todo.empty()) {
+      const Transform* t = todo.back();
+      todo.pop_back();
+      for (const auto& comp : t->gameObject().components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->body()) {
+          Body* b = c->body();
+          held += b->rigidbody == &rb;
+          SetRigidbody(*b, FindRigidbody(*c, leaving));
+        }
+      for (const Transform* child : t->children()) todo.push_back(child);
+    }
+    if (before > held)
+      for (Body* b : bodies_)
+        if (b->rigidbody == &rb) SetRigidbody(*b, FindRigidbody(*b->owner, leaving));
+  }
+
+  // Every write of a body's rigidbody goes through here, so each rigidbody knows how many hold it.
+  void SetRigidbody(Body& b, Rigidbody* rb) {
+    if (b.rigidbody == rb) return;
+    if (b.rigidbody)
+      if (auto it = heldBy_.find(b.rigidbody); it != heldBy_.end() && --it->second == 0) heldBy_.erase(it);
+    b.rigidbody = rb;
+    if (rb) ++heldBy_[rb];
   }
 
   // --- Keeping up with transforms ---
@@ -1008,7 +1043,9 @@ class World : public FrameSystem {
   }
 
   void OnObjectDestroyed(GameObject& o) override {
-    // Colliders leave through their own callbacks; this catches one that never got them.
+    // Colliders leave through their own callbacks; this catches one that never got them. Most
+    // objects have none left in the world, and a scene of thousands going away asks for each.
+    if (!bodiesOn_.contains(&o)) return;
     for (size_t i = bodies_.size(); i-- > 0;)
       if (&bodies_[i]->owner->gameObject() == &o) Remove(*bodies_[i]->owner);
   }
@@ -1142,6 +1179,9 @@ class World : public FrameSystem {
   btCollisionWorld world_;
   Broadphase grid_;
   std::vector<Body*> bodies_;  // enable order
+  std::unordered_map<const GameObject*, int> bodiesOn_;  // how many of them each object holds
+  std::unordered_map<const Rigidbody*, int> heldBy_;      // how many of them each rigidbody moves
+  std::vector<const Transform*> walk_;                    // scratch for walking down a tree
   std::vector<Rigidbody*> rigidbodies_;
   TriggerLedger ledger_{{&DeliverTrigger, &CanReceive}};
   uint32_t nextSerial_ = 1;

@@ -11,23 +11,26 @@ struct TriggerHooks {
   void (Component::*enter)(ColliderT&);
   void (Component::*stay)(ColliderT&);
   void (Component::*exit)(ColliderT&);
+  bool (Component::*skipsStay)() const;
 };
 
 // The collider's own object hears it, and so does the body it belongs to when that sits higher up.
 // A callback may hide or destroy the object, which stops the rest of its components hearing it.
+// A component whose type has no stay callback of its own is not asked to stay again.
 template <typename ColliderT>
 void DeliverTriggerEvent(TriggerLedger::Kind kind, ColliderT& me, ColliderT& them, TriggerHooks<ColliderT> hooks) {
-  void (Component::*hook)(ColliderT&) = kind == TriggerLedger::Kind::Enter  ? hooks.enter
-                                        : kind == TriggerLedger::Kind::Stay ? hooks.stay
-                                                                            : hooks.exit;
+  const bool stay = kind == TriggerLedger::Kind::Stay;
+  void (Component::*hook)(ColliderT&) = kind == TriggerLedger::Kind::Enter ? hooks.enter
+                                        : stay                             ? hooks.stay
+                                                                           : hooks.exit;
   GameObject* receivers[2] = {&me.gameObject(), nullptr};
   if (auto* rb = me.attachedRigidbody(); rb && &rb->gameObject() != receivers[0]) receivers[1] = &rb->gameObject();
   for (GameObject* o : receivers) {
     if (!o) continue;
     for (size_t i = 0; i < o->components().size(); ++i) {
-      if (o->destroyed() || !o->activeInHierarchy()) break;
       Component* c = o->components()[i].get();
-      if (c->destroyed()) continue;
+      if (c->destroyed() || (stay && (c->*hooks.skipsStay)())) continue;
+      if (o->destroyed() || !o->activeInHierarchy()) break;
       (c->*hook)(them);
     }
   }

@@ -100,10 +100,6 @@ void Remove(std::vector<T*>& list, T* item, bool& listed) {
   listed = false;
 }
 
-std::vector<MeshRenderer*>& Renderers() {
-  static std::vector<MeshRenderer*> list;
-  return list;
-}
 
 std::vector<Light*>& Lights() {
   static std::vector<Light*> list;
@@ -116,10 +112,49 @@ const Material kPlainWhite{};
 
 // ---- MeshRenderer ---------------------------------------------------------------------------
 
-MeshRenderer::~MeshRenderer() { Remove(Renderers(), this, listed_); }
-void MeshRenderer::OnEnable() { Add(Renderers(), this, listed_); }
-void MeshRenderer::OnDisable() { Remove(Renderers(), this, listed_); }
-const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return Renderers(); }
+// The enabled renderers in enable order. Leaving only empties a renderer's slot, and the holes
+// are closed up before the list is next read or once they are half of it: a town of thousands
+// of parts going away at once would otherwise shift the list along once per part.
+struct EnabledRenderers {
+  std::vector<MeshRenderer*> list;
+  size_t holes = 0;
+
+  static EnabledRenderers& Get() {
+    static EnabledRenderers e;
+    return e;
+  }
+  void Add(MeshRenderer* r) {
+    if (r->slot_ >= 0) return;
+    if (holes > 0 && holes * 2 >= list.size()) Compact();
+    r->slot_ = static_cast<int>(list.size());
+    list.push_back(r);
+  }
+  void Remove(MeshRenderer* r) {
+    if (r->slot_ < 0) return;
+    list[static_cast<size_t>(r->slot_)] = nullptr;
+    r->slot_ = -1;
+    ++holes;
+  }
+  void Compact() {
+    size_t n = 0;
+    for (MeshRenderer* r : list)
+      if (r) {
+        r->slot_ = static_cast<int>(n);
+        list[n++] = r;
+      }
+    list.resize(n);
+    holes = 0;
+  }
+};
+
+MeshRenderer::~MeshRenderer() { EnabledRenderers::Get().Remove(this); }
+void MeshRenderer::OnEnable() { EnabledRenderers::Get().Add(this); }
+void MeshRenderer::OnDisable() { EnabledRenderers::Get().Remove(this); }
+const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() {
+  EnabledRenderers& e = EnabledRenderers::Get();
+  if (e.holes > 0) e.Compact();
+  return e.list;
+}
 
 Material& MeshRenderer::ownMaterial() {
   if (!hasOwn_) {

@@ -118,7 +118,8 @@ class MeshRenderer : public Component {
   Material own_;
   bool hasOwn_ = false;
   const RenderTexture* runtimeTexture_ = nullptr;
-  bool listed_ = false;
+  int slot_ = -1;  // place in the enabled list; -1 while not in it
+  friend struct EnabledRenderers;
 };
 
 // The sun: a directional light along its object's forward, plus the scene's ambient colour.

@@ -340,7 +340,7 @@ RoutineId Component::StartCoroutine(Routine routine) {
 
 void Component::StopCoroutine(RoutineId id) {
   for (auto& e : object_->scene().routines_)
-    if (e.id == id.value && e.owner == this) e.dead = true;
+    if (e.id == id.value && e.owner == this) Scene::Kill(e);
 }
 
 void Component::StopAllCoroutines() { object_->scene().StopRoutinesOf(this, false); }
@@ -629,6 +629,7 @@ RoutineId Scene::AddRoutine(Component* owner, Routine routine) {
   e.id = nextRoutineId_++;
   e.owner = owner;
   e.object = owner->object_;
+  ++e.object->liveRoutines_;
   e.coro = coro;
   routines_.push_back(std::move(e));
   // Entries are only compacted between frames' routine phases, so the index stays valid.
@@ -646,7 +647,7 @@ void Scene::ResumeEntry(size_t index) {
   g_routineOwner = previous;
   // The vector may have grown while the body ran; look the entry up again by index.
   if (!coro.done()) return;
-  routines_[index].dead = true;
+  Kill(routines_[index]);
   // A routine awaiting this one goes on in the same frame, as if the nested body were inline.
   const uint64_t id = routines_[index].id;
   for (size_t i = 0; i < routines_.size(); ++i) {
@@ -695,7 +696,7 @@ void Scene::RunRoutines() {
         break;
       }
       case detail::WaitKind::Done:
-        routines_[i].dead = true;
+        Kill(routines_[i]);
         break;
     }
     if (ready && !routines_[i].dead) ResumeEntry(i);
@@ -716,9 +717,19 @@ size_t Scene::routineCount() const {
   return n;
 }
 
+void Scene::Kill(RoutineEntry& e) {
+  if (e.dead) return;
+  e.dead = true;
+  --e.object->liveRoutines_;
+}
+
 void Scene::StopRoutinesOf(const void* owner, bool objectWide) {
+  // Tearing down a town asks this for every object, and few of them run routines.
+  const GameObject* object = objectWide ? static_cast<const GameObject*>(owner)
+                                        : &static_cast<const Component*>(owner)->gameObject();
+  if (object->liveRoutines_ == 0) return;
   for (RoutineEntry& r : routines_)
-    if (objectWide ? r.object == owner : r.owner == owner) r.dead = true;
+    if (objectWide ? r.object == owner : r.owner == owner) Kill(r);
 }
 
 void Scene::Destroy(GameObject* object, float delay) {

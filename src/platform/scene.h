@@ -145,10 +145,12 @@ class Component {
   virtual void LateUpdate() { idle_ |= kIdleLateUpdate; }  // after every component's frame update and the routines
   virtual void FixedUpdate() { idle_ |= kIdleFixedUpdate; }  // each physics step
   virtual void OnTriggerEnter(Collider&) {}
-  virtual void OnTriggerStay(Collider&) {}
+  // Left as they are here, the two stay callbacks tell the physics so when first called, and it
+  // stops calling them: a crowd keeps thousands of pairs touching step after step.
+  virtual void OnTriggerStay(Collider&) { idle_ |= kIdleTriggerStay; }
   virtual void OnTriggerExit(Collider&) {}
   virtual void OnTriggerEnter2D(Collider2D&) {}
-  virtual void OnTriggerStay2D(Collider2D&) {}
+  virtual void OnTriggerStay2D(Collider2D&) { idle_ |= kIdleTriggerStay2D; }
   virtual void OnTriggerExit2D(Collider2D&) {}
   virtual void OnDisable() {}     // when disabled, and before destroy
   virtual void OnDestroy() {}     // when destroyed
@@ -164,6 +166,10 @@ class Component {
   virtual bool HandlesDrag() const { return false; }
   virtual bool HandlesDrop() const { return false; }
 
+  // The type does not override OnTriggerStay (OnTriggerStay2D); known once it has been called.
+  bool skipsTriggerStay() const { return (idle_ & kIdleTriggerStay) != 0; }
+  bool skipsTriggerStay2D() const { return (idle_ & kIdleTriggerStay2D) != 0; }
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -174,7 +180,8 @@ class Component {
   bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool destroyed_ = false;
   static constexpr unsigned char kIdleUpdate = 1, kIdleLateUpdate = 2, kIdleFixedUpdate = 4;
-  unsigned char idle_ = 0;  // the per-frame callbacks this type does not override
+  static constexpr unsigned char kIdleTriggerStay = 8, kIdleTriggerStay2D = 16;
+  unsigned char idle_ = 0;  // the per-frame and stay callbacks this type does not override
   mutable const std::string* typeName_ = nullptr;
 };
 
@@ -253,6 +260,7 @@ class GameObject {
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<bool> alive_;
+  int liveRoutines_ = 0;  // routines of its components not yet stopped or finished
 };
 
 // Maps originals to their copies while a hierarchy is copied, so references inside the copied
@@ -369,6 +377,7 @@ class Scene {
   void ReclaimDestroyed();
   void DropIdle();
   void StopRoutinesOf(const void* owner, bool objectWide);
+  static void Kill(RoutineEntry& e);
   GameObject* CopyTree(const GameObject& original, Transform* parent);
   void FinishBuild(GameObject* root);
   RoutineId AddRoutine(Component* owner, Routine routine);
