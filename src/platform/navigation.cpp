@@ -387,7 +387,7 @@ class NavigationWorld : public FrameSystem {
     float replanAt = 0;         // game time from which a moved destination may search again
     Vector3 linkStart, linkEnd;
     bool linkAuto = false;      // crossing a link at walking speed on its own
-    int next = -1;              // neighbour grid chain
+    int near = -1;              // its entry in the neighbour table this frame; -1 when not in it
   };
 
   const Baked* MeshFor(const Scene& scene) {
@@ -518,7 +518,11 @@ class NavigationWorld : public FrameSystem {
       }
     BuildGrid();
     for (auto& r : runs_)
-      if (r && r->agent->isActiveAndEnabled()) Step(*r, dt);
+      if (r && r->agent->isActiveAndEnabled()) {
+        Step(*r, dt);
+        // The agents after it see where it went this frame, as they would reading it directly.
+        if (r->near >= 0) near_[static_cast<size_t>(r->near)].position = r->agent->position_;
+      }
   }
 
   void OnSceneUnloaded(Scene& s) override {
@@ -699,10 +703,11 @@ class NavigationWorld : public FrameSystem {
     for (int z = cz - 1; z <= cz + 1; ++z)
       for (int x = cx - 1; x <= cx + 1; ++x) {
         if (x < 0 || z < 0 || x >= gridW_ || z >= gridH_) continue;
-        for (int i = heads_[static_cast<size_t>(z * gridW_ + x)]; i >= 0; i = runs_[static_cast<size_t>(i)]->next) {
-          const Run& o = *runs_[static_cast<size_t>(i)];
-          if (&o == &r) continue;
-          consider(o.agent->position_, o.agent->radius);
+        const size_t cell = static_cast<size_t>(z * gridW_ + x);
+        for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+          const Near& o = near_[static_cast<size_t>(k)];
+          if (k == r.near) continue;
+          consider(o.position, o.radius);
         }
       }
     if (havePlayer_) consider(playerPos_, playerRadius_);
@@ -716,24 +721,40 @@ class NavigationWorld : public FrameSystem {
   int CellX(float x) const { return static_cast<int>(std::floor((x - gridMinX_) / kNeighbourCell)); }
   int CellZ(float z) const { return static_cast<int>(std::floor((z - gridMinZ_) / kNeighbourCell)); }
 
+  // The neighbour table: the placed agents by cell, each cell from its highest slot down, with what
+  // avoidance reads of them side by side rather than one agent object per look.
   void BuildGrid() {
+    for (auto& r : runs_)
+      if (r) r->near = -1;
+    near_.clear();
     if (!baked_) {
       gridW_ = gridH_ = 0;
+      cellStart_.assign(1, 0);
       return;
     }
     gridMinX_ = baked_->bmin[0];
     gridMinZ_ = baked_->bmin[2];
     gridW_ = std::max(1, static_cast<int>(std::ceil((baked_->bmax[0] - gridMinX_) / kNeighbourCell)));
     gridH_ = std::max(1, static_cast<int>(std::ceil((baked_->bmax[2] - gridMinZ_) / kNeighbourCell)));
-    heads_.assign(static_cast<size_t>(gridW_ * gridH_), -1);
+    const size_t cells = static_cast<size_t>(gridW_ * gridH_);
+    cellStart_.assign(cells + 1, 0);
+    cellOf_.assign(runs_.size(), -1);
     for (size_t i = 0; i < runs_.size(); ++i) {
       Run* r = runs_[i].get();
       if (!r || !r->placed || !r->agent->isActiveAndEnabled()) continue;
       const int x = CellX(r->agent->position_.x), z = CellZ(r->agent->position_.z);
       if (x < 0 || z < 0 || x >= gridW_ || z >= gridH_) continue;
-      int& head = heads_[static_cast<size_t>(z * gridW_ + x)];
-      r->next = head;
-      head = static_cast<int>(i);
+      cellOf_[i] = z * gridW_ + x;
+      ++cellStart_[static_cast<size_t>(cellOf_[i]) + 1];
+    }
+    for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+    near_.resize(static_cast<size_t>(cellStart_[cells]));
+    cursor_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    for (size_t i = runs_.size(); i-- > 0;) {
+      if (cellOf_[i] < 0) continue;
+      Run& r = *runs_[i];
+      r.near = cursor_[static_cast<size_t>(cellOf_[i])]++;
+      near_[static_cast<size_t>(r.near)] = {r.agent->position_, r.agent->radius};
     }
   }
 
@@ -743,7 +764,13 @@ class NavigationWorld : public FrameSystem {
   double lastMs_ = 0;
   dtQueryFilter filter_;
   std::vector<std::unique_ptr<Run>> runs_;
-  std::vector<int> heads_;
+  struct Near {
+    Vector3 position;
+    float radius;
+  };
+  std::vector<Near> near_;      // by cell, each cell's entries together
+  std::vector<int> cellStart_;  // where each cell's entries begin in near_; one more at the end
+  std::vector<int> cellOf_, cursor_;  // scratch of BuildGrid
   int gridW_ = 0, gridH_ = 0;
   float gridMinX_ = 0, gridMinZ_ = 0;
   bool havePlayer_ = false;

@@ -450,10 +450,11 @@ class Grid {
   std::vector<uint32_t> big_;
 };
 
-// Three grids: the fixed scenery (houses, fences, lawns: big and few) in coarse cells, what moves
+// Four grids: the fixed scenery (houses, fences, lawns: big and few) in coarse cells, what moves
 // (characters, pets, bodies) in cells about a character's size, and the trigger volumes on their
-// own. A crowd then costs each move only its close neighbours however full the town gets, and the
-// step's trigger pass looks at the few volumes rather than at the crowd.
+// own, those that stand still in coarse cells and those that move in small ones. A crowd then
+// costs each move only its close neighbours however full the town gets, and the step's trigger
+// pass looks at the few volumes rather than at the crowd.
 //
 // The cells hold slots of a packed table of the bodies' boxes, so a query reads a few small
 // neighbouring records rather than one scattered body per visit; only a body whose box overlaps
@@ -500,15 +501,19 @@ class Broadphase {
     };
     bool narrow = true;
     if (want & kSolid) narrow = grids_[kScenery].Query(lo, hi, consider) && grids_[kMovers].Query(lo, hi, consider);
-    if (narrow && (want & kTriggers)) narrow = grids_[kVolumes].Query(lo, hi, consider);
+    if (narrow && (want & kTriggers))
+      narrow = grids_[kVolumes].Query(lo, hi, consider) && grids_[kMovingVolumes].Query(lo, hi, consider);
     if (narrow) return;
     for (Body* b : all)  // too wide for the cells: what is left, once
       if (b->slot != Body::kNoSlot) consider(b->slot);
   }
 
  private:
-  enum Kind : uint8_t { kScenery, kMovers, kVolumes };
-  static Kind KindOf(const Body& b) { return b.trigger() ? kVolumes : b.moving() ? kMovers : kScenery; }
+  enum Kind : uint8_t { kScenery, kMovers, kVolumes, kMovingVolumes };
+  static Kind KindOf(const Body& b) {
+    if (b.trigger()) return b.moving() ? kMovingVolumes : kVolumes;
+    return b.moving() ? kMovers : kScenery;
+  }
 
   struct Box {
     Vector3 lo, hi;
@@ -527,7 +532,9 @@ class Broadphase {
     bodies_[b.slot] = &b;
   }
 
-  Grid grids_[3] = {{8.0f, 32}, {2.0f, 64}, {8.0f, 32}};  // a bucket repeats 256 m, 128 m, 256 m away
+  // A bucket repeats 256 m, 128 m, 256 m and 128 m away. The volumes that walk with a crowd
+  // (the characters' own trigger spheres) have small cells of their own, like the movers.
+  Grid grids_[4] = {{8.0f, 32}, {2.0f, 64}, {8.0f, 32}, {2.0f, 64}};
   std::vector<Box> boxes_;      // by slot
   std::vector<Body*> bodies_;   // by slot; null for a free one
   std::vector<uint32_t> free_;  // slots to reuse
