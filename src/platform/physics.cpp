@@ -50,21 +50,24 @@ void TriggerLedger::End() {
   size_t i = 0, j = 0;
   while (i < current_.size() || j < next_.size()) {
     if (j == next_.size() || (i < current_.size() && current_[i].key < next_[j].key)) {
-      events_.push_back({Kind::Exit, current_[i]});
+      events_.push_back({Kind::Exit, current_[i], 0});
       ++i;
     } else if (i == current_.size() || next_[j].key < current_[i].key) {
-      events_.push_back({Kind::Enter, next_[j]});
+      events_.push_back({Kind::Enter, next_[j], j});
       ++j;
     } else {
       next_[j].toldA = current_[i].toldA;
       next_[j].toldB = current_[i].toldB;
-      events_.push_back({Kind::Stay, next_[j]});
+      events_.push_back({Kind::Stay, next_[j], j});
       ++i;
       ++j;
     }
   }
   current_.swap(next_);
   next_.clear();
+  // Until a callback takes a pair out, each pair is still where the merge put it.
+  const uint64_t removals = removals_;
+  auto pairOf = [&](const Event& ev) { return removals_ == removals ? &current_[ev.at] : Find(ev.pair.key); };
 
   // Callbacks may disable or destroy colliders, which takes their pairs out of current_ (see
   // Leave); so each side is told only while its pair is still there, and a side is marked as told
@@ -75,12 +78,12 @@ void TriggerLedger::End() {
       Exit(ev.pair);
       continue;
     }
-    Pair* p = Find(ev.pair.key);
+    Pair* p = pairOf(ev);
     if (!p) continue;
     const Kind kindA = p->toldA ? Kind::Stay : Kind::Enter;
     p->toldA = true;
     if (cb_.canReceive(ev.pair.a)) cb_.deliver(kindA, ev.pair.a, ev.pair.b);
-    p = Find(ev.pair.key);
+    p = pairOf(ev);
     if (!p) continue;
     const Kind kindB = p->toldB ? Kind::Stay : Kind::Enter;
     p->toldB = true;
@@ -99,6 +102,7 @@ void TriggerLedger::Leave(const Component* c) {
     if (current_[i].a == c || current_[i].b == c) {
       if (current_[i].toldA || current_[i].toldB) owed_.push_back(current_[i]);
       current_.erase(current_.begin() + static_cast<std::ptrdiff_t>(i));
+      ++removals_;
     } else {
       ++i;
     }
@@ -122,6 +126,7 @@ void TriggerLedger::DeliverOwedNow(const Component* only) {
 }
 
 void TriggerLedger::Clear() {
+  ++removals_;
   current_.clear();
   next_.clear();
   owed_.clear();

@@ -216,6 +216,7 @@ class TriggerLedger {
   struct Event {
     Kind kind;
     Pair pair;
+    size_t at;  // the pair's place in current_ while no pair has left since the step's merge
   };
   Pair* Find(uint64_t key);
   void Exit(const Pair& p);
@@ -225,6 +226,7 @@ class TriggerLedger {
   std::vector<Pair> current_, next_;
   std::vector<Pair> owed_;  // exits waiting for the next step
   std::vector<Event> events_;
+  uint64_t removals_ = 0;  // pairs taken out of current_ by Leave or Clear, ever
 };
 
 }  // namespace physics_detail
