@@ -16,7 +16,9 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data.h"
@@ -400,6 +402,7 @@ class NavigationWorld : public FrameSystem {
 
   void RebuildFor(const Scene& scene) {
     const auto t0 = std::chrono::steady_clock::now();
+    portals_.clear();
     baked_ = Bake(scene);
     lastMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     bakedFor_ = &scene;
@@ -529,6 +532,7 @@ class NavigationWorld : public FrameSystem {
     for (auto& r : runs_)
       if (r && &r->agent->gameObject().scene() == &s) r.reset();
     if (bakedFor_ == &s) {
+      portals_.clear();
       baked_.reset();
       bakedFor_ = nullptr;
       failed_ = false;
@@ -583,7 +587,7 @@ class NavigationWorld : public FrameSystem {
     if (a.hasPath_) {
       if (Vector3::Distance(a.destination_, r.plannedTarget) > 0.5f && Time::time() >= r.replanAt)
         Plan(r, a.destination_);
-      ncorners = r.corridor.findCorners(corners, flags, refs, kMaxCorners, baked_->query, &filter_);
+      ncorners = FindCorners(r.corridor, corners, flags, refs, kMaxCorners);
     }
 
     // Taking an off-mesh link: at its start within the link radius.
@@ -654,6 +658,199 @@ class NavigationWorld : public FrameSystem {
     }
     // An idle agent leaves its Transform alone, so a body put down by hand stays put.
     if (!(a.position_ == before) || a.baseOffset != r.writtenOffset) Write(r, a.position_ + up);
+  }
+
+  // ---- [corners] ----
+  //
+  // The corners ahead along a corridor, as dtPathCorridor::findCorners finds them with Detour's
+  // string pulling, step for step and number for number, but with the portal between two
+  // polygons looked up: the pulling walks the same portals again after every corner, each frame,
+  // for every agent, and a portal depends only on its two polygons while the mesh stands.
+
+  struct Portal {
+    float left[3], right[3];
+    unsigned char toType = 0;
+    bool ok = false;
+  };
+
+  const Portal& PortalOf(dtPolyRef from, dtPolyRef to) {
+    const uint64_t key = (uint64_t(from) << 32) | uint64_t(to);
+    auto [it, fresh] = portals_.try_emplace(key);
+    Portal& p = it->second;
+    if (!fresh) return p;
+    const dtNavMesh& nav = *baked_->mesh;
+    const dtMeshTile *fromTile = nullptr, *toTile = nullptr;
+    const dtPoly *fromPoly = nullptr, *toPoly = nullptr;
+    if (dtStatusFailed(nav.getTileAndPolyByRef(from, &fromTile, &fromPoly)) ||
+        dtStatusFailed(nav.getTileAndPolyByRef(to, &toTile, &toPoly)))
+      return p;
+    p.toType = toPoly->getType();
+    const dtLink* link = nullptr;
+    for (unsigned int i = fromPoly->firstLink; i != DT_NULL_LINK; i = fromTile->links[i].next)
+      if (fromTile->links[i].ref == to) {
+        link = &fromTile->links[i];
+        break;
+      }
+    if (!link) return p;
+    // An off-mesh connection's portal is the one vertex where it meets the polygon.
+    if (fromPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+      dtVcopy(p.left, &fromTile->verts[fromPoly->verts[link->edge] * 3]);
+      dtVcopy(p.right, p.left);
+      p.ok = true;
+      return p;
+    }
+    if (toPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+      for (unsigned int i = toPoly->firstLink; i != DT_NULL_LINK; i = toTile->links[i].next)
+        if (toTile->links[i].ref == from) {
+          dtVcopy(p.left, &toTile->verts[toPoly->verts[toTile->links[i].edge] * 3]);
+          dtVcopy(p.right, p.left);
+          p.ok = true;
+          return p;
+        }
+      return p;
+    }
+    const int v0 = fromPoly->verts[link->edge];
+    const int v1 = fromPoly->verts[(link->edge + 1) % static_cast<int>(fromPoly->vertCount)];
+    dtVcopy(p.left, &fromTile->verts[v0 * 3]);
+    dtVcopy(p.right, &fromTile->verts[v1 * 3]);
+    // At a tile border the portal is the shared part of the edge.
+    if (link->side != 0xff && (link->bmin != 0 || link->bmax != 255)) {
+      const float k = 1.0f / 255.0f;
+      dtVlerp(p.left, &fromTile->verts[v0 * 3], &fromTile->verts[v1 * 3], link->bmin * k);
+      dtVlerp(p.right, &fromTile->verts[v0 * 3], &fromTile->verts[v1 * 3], link->bmax * k);
+    }
+    p.ok = true;
+    return p;
+  }
+
+  // Appends a corner, or only relabels the last one when it is the same point. False once the
+  // buffer is full or the end is reached.
+  static bool Append(const float* pos, unsigned char flag, dtPolyRef ref, float* verts, unsigned char* flags,
+                     dtPolyRef* refs, int& count, int max) {
+    if (count > 0 && dtVequal(&verts[(count - 1) * 3], pos)) {
+      flags[count - 1] = flag;
+      refs[count - 1] = ref;
+      return true;
+    }
+    dtVcopy(&verts[count * 3], pos);
+    flags[count] = flag;
+    refs[count] = ref;
+    ++count;
+    return count < max && flag != DT_STRAIGHTPATH_END;
+  }
+
+  void StraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int pathSize, float* verts,
+                    unsigned char* flags, dtPolyRef* refs, int& count, int max) {
+    count = 0;
+    if (!dtVisfinite(startPos) || !dtVisfinite(endPos) || !path || pathSize <= 0 || !path[0] || max <= 0) return;
+    const dtNavMeshQuery& q = *baked_->query;
+    float closestStart[3], closestEnd[3];
+    if (dtStatusFailed(q.closestPointOnPolyBoundary(path[0], startPos, closestStart))) return;
+    if (dtStatusFailed(q.closestPointOnPolyBoundary(path[pathSize - 1], endPos, closestEnd))) return;
+    if (!Append(closestStart, DT_STRAIGHTPATH_START, path[0], verts, flags, refs, count, max)) return;
+    if (pathSize > 1) {
+      float apex[3], portalLeft[3], portalRight[3];
+      dtVcopy(apex, closestStart);
+      dtVcopy(portalLeft, apex);
+      dtVcopy(portalRight, apex);
+      int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+      unsigned char leftType = 0, rightType = 0;
+      dtPolyRef leftRef = path[0], rightRef = path[0];
+      for (int i = 0; i < pathSize; ++i) {
+        float left[3], right[3];
+        unsigned char toType;
+        if (i + 1 < pathSize) {
+          const Portal& portal = PortalOf(path[i], path[i + 1]);
+          if (!portal.ok) {
+            // path[i + 1] is no polygon: the path ends at the point of path[i] nearest the end.
+            if (dtStatusFailed(q.closestPointOnPolyBoundary(path[i], endPos, closestEnd))) return;
+            Append(closestEnd, 0, path[i], verts, flags, refs, count, max);
+            return;
+          }
+          dtVcopy(left, portal.left);
+          dtVcopy(right, portal.right);
+          toType = portal.toType;
+          // Starting right at the first portal: on to the next.
+          if (i == 0) {
+            float t;
+            if (dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
+          }
+        } else {
+          dtVcopy(left, closestEnd);
+          dtVcopy(right, closestEnd);
+          toType = DT_POLYTYPE_GROUND;
+        }
+        if (dtTriArea2D(apex, portalRight, right) <= 0.0f) {
+          if (dtVequal(apex, portalRight) || dtTriArea2D(apex, portalLeft, right) > 0.0f) {
+            dtVcopy(portalRight, right);
+            rightRef = (i + 1 < pathSize) ? path[i + 1] : 0;
+            rightType = toType;
+            rightIndex = i;
+          } else {
+            dtVcopy(apex, portalLeft);
+            apexIndex = leftIndex;
+            unsigned char flag = 0;
+            if (!leftRef)
+              flag = DT_STRAIGHTPATH_END;
+            else if (leftType == DT_POLYTYPE_OFFMESH_CONNECTION)
+              flag = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
+            if (!Append(apex, flag, leftRef, verts, flags, refs, count, max)) return;
+            dtVcopy(portalLeft, apex);
+            dtVcopy(portalRight, apex);
+            leftIndex = rightIndex = apexIndex;
+            i = apexIndex;
+            continue;
+          }
+        }
+        if (dtTriArea2D(apex, portalLeft, left) >= 0.0f) {
+          if (dtVequal(apex, portalLeft) || dtTriArea2D(apex, portalRight, left) < 0.0f) {
+            dtVcopy(portalLeft, left);
+            leftRef = (i + 1 < pathSize) ? path[i + 1] : 0;
+            leftType = toType;
+            leftIndex = i;
+          } else {
+            dtVcopy(apex, portalRight);
+            apexIndex = rightIndex;
+            unsigned char flag = 0;
+            if (!rightRef)
+              flag = DT_STRAIGHTPATH_END;
+            else if (rightType == DT_POLYTYPE_OFFMESH_CONNECTION)
+              flag = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
+            if (!Append(apex, flag, rightRef, verts, flags, refs, count, max)) return;
+            dtVcopy(portalLeft, apex);
+            dtVcopy(portalRight, apex);
+            leftIndex = rightIndex = apexIndex;
+            i = apexIndex;
+            continue;
+          }
+        }
+      }
+    }
+    Append(closestEnd, DT_STRAIGHTPATH_END, 0, verts, flags, refs, count, max);
+  }
+
+  int FindCorners(const dtPathCorridor& c, float* verts, unsigned char* flags, dtPolyRef* refs, int max) {
+    constexpr float kMinTargetDist = 0.01f;
+    int n = 0;
+    StraightPath(c.getPos(), c.getTarget(), c.getPath(), c.getPathCount(), verts, flags, refs, n, max);
+    // Corners right where the agent stands are no corners.
+    while (n) {
+      if ((flags[0] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) || dtVdist2DSqr(&verts[0], c.getPos()) > dtSqr(kMinTargetDist))
+        break;
+      --n;
+      if (n) {
+        std::memmove(flags, flags + 1, sizeof(unsigned char) * static_cast<size_t>(n));
+        std::memmove(refs, refs + 1, sizeof(dtPolyRef) * static_cast<size_t>(n));
+        std::memmove(verts, verts + 3, sizeof(float) * 3 * static_cast<size_t>(n));
+      }
+    }
+    // Nothing past an off-mesh connection: the agent stops at its start.
+    for (int i = 0; i < n; ++i)
+      if (flags[i] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) {
+        n = i + 1;
+        break;
+      }
+    return n;
   }
 
   void Write(Run& r, const Vector3& p) {
@@ -763,6 +960,7 @@ class NavigationWorld : public FrameSystem {
   bool failed_ = false;
   double lastMs_ = 0;
   dtQueryFilter filter_;
+  std::unordered_map<uint64_t, Portal> portals_;  // between two polygons of the current mesh
   std::vector<std::unique_ptr<Run>> runs_;
   struct Near {
     Vector3 position;
