@@ -643,6 +643,37 @@ TEST_F(PhysicsTest, RaysSeeRotationsAndCanSkipTriggers) {
   EXPECT_TRUE(Physics::OverlapSphere({-7.2f, 0, 0.8f}, 0.5f, false).empty());
 }
 
+TEST_F(PhysicsTest, CollidersUnderABodyBelongToItWhileItIsOnAndUnderIt) {
+  GameObject* cart = scene.CreateObject("Cart");
+  Rigidbody* rb = cart->AddComponent<Rigidbody>();
+  rb->isKinematic = true;
+  GameObject* seat = scene.CreateObject("Seat", &cart->transform());
+  GameObject* wheel = scene.CreateObject("Wheel", &seat->transform());
+  auto* seatBox = seat->AddComponent<BoxCollider>();
+  auto* wheelBall = wheel->AddComponent<SphereCollider>();
+  auto* kerb = Block("Kerb", {5, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+  scene.Awaken();
+  EXPECT_EQ(seatBox->attachedRigidbody(), rb);
+  EXPECT_EQ(wheelBall->attachedRigidbody(), rb) << "a grandchild rides along too";
+  EXPECT_EQ(kerb->attachedRigidbody(), nullptr);
+
+  rb->setEnabled(false);
+  EXPECT_EQ(seatBox->attachedRigidbody(), nullptr);
+  EXPECT_EQ(wheelBall->attachedRigidbody(), nullptr);
+  rb->setEnabled(true);
+  EXPECT_EQ(wheelBall->attachedRigidbody(), rb);
+
+  // Moved out from under the body, the wheel still counts as its part until the body changes;
+  // then it is let go like the rest.
+  wheel->transform().SetParent(nullptr);
+  rb->setEnabled(false);
+  EXPECT_EQ(wheelBall->attachedRigidbody(), nullptr);
+  EXPECT_EQ(seatBox->attachedRigidbody(), nullptr);
+  rb->setEnabled(true);
+  EXPECT_EQ(seatBox->attachedRigidbody(), rb);
+  EXPECT_EQ(wheelBall->attachedRigidbody(), nullptr) << "no longer under the cart";
+}
+
 TEST_F(PhysicsTest, ABodyThatIsNotKinematicFallsAndLands) {
   Floor();
   GameObject* ball = scene.CreateObject("Ball");
