@@ -2,7 +2,8 @@
 // and our own steering and avoidance for the agents.
 //
 // Index: [bake] triangles from colliders, Recast, Detour data · [world] the frame system that
-// keeps the mesh and the agents · [agent] one agent's frame · [api] NavMeshAgent and NavMesh.
+// keeps the mesh and the agents · [agent] one agent's frame · [corners] the corners ahead along a
+// corridor · [api] NavMeshAgent and NavMesh.
 #include "platform/navigation.h"
 
 #include <recastnavigation/DetourCommon.h>

@@ -18,7 +18,9 @@
 // the link's end.
 //
 // Internals: Recast builds the mesh, Detour answers queries and keeps each agent's path corridor;
-// the steering and the avoidance are our own (navigation.cpp). Game code sees only these types.
+// the corners ahead are pulled along the corridor exactly as Detour does it but with the portals
+// between polygons kept per mesh; the steering and the avoidance are our own (navigation.cpp).
+// Game code sees only these types.
 #include <cstddef>
 #include <span>
 
