@@ -93,16 +93,6 @@ bool operator==(const Vector2& a, const Vector2& b) { return (a - b).sqrMagnitud
 
 // ---- Vector3 ----
 
-float Vector3::magnitude() const { return std::sqrt(sqrMagnitude()); }
-
-Vector3 Vector3::normalized() const {
-  const float m = magnitude();
-  return m < kNormalizeMin ? zero() : *this / m;
-}
-
-Vector3 Vector3::Cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 float Vector3::Distance(const Vector3& a, const Vector3& b) { return (a - b).magnitude(); }
 
@@ -252,15 +242,6 @@ Quaternion Quaternion::Inverse(const Quaternion& q) {
   return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
 }
 
-Quaternion Quaternion::Normalize(const Quaternion& q) {
-  const float m = std::sqrt(Dot(q, q));
-  if (m < Mathf::Epsilon) return identity();
-  return {q.x / m, q.y / m, q.z / m, q.w / m};
-}
-
-float Quaternion::Dot(const Quaternion& a, const Quaternion& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-}
 
 float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
   const float d = std::min(std::fabs(Dot(a, b)), 1.0f);
@@ -307,16 +288,6 @@ Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& t
   return SlerpUnclamped(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
-Quaternion operator*(const Quaternion& a, const Quaternion& b) {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-Vector3 operator*(const Quaternion& q, const Vector3& v) {
-  const Vector3 u(q.x, q.y, q.z);
-  const Vector3 t = 2.0f * Vector3::Cross(u, v);
-  return v + q.w * t + Vector3::Cross(u, t);
-}
 
 bool operator==(const Quaternion& a, const Quaternion& b) {
   return std::fabs(Quaternion::Dot(a, b)) > 1 - 1e-6f;

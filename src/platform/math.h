@@ -160,4 +160,38 @@ int CeilToInt(float v);
 int SaturatingAdd(int a, int b);
 }  // namespace Mathf
 
+// ---- The few that every sweep, agent and limb calls many times a frame, inline ----
+
+inline float Vector3::magnitude() const { return std::sqrt(sqrMagnitude()); }
+
+inline Vector3 Vector3::normalized() const {
+  const float m = magnitude();
+  return m < 1e-5f ? zero() : *this / m;
+}
+
+inline Vector3 Vector3::Cross(const Vector3& a, const Vector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+inline float Quaternion::Dot(const Quaternion& a, const Quaternion& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+inline Quaternion Quaternion::Normalize(const Quaternion& q) {
+  const float m = std::sqrt(Dot(q, q));
+  if (m < Mathf::Epsilon) return identity();
+  return {q.x / m, q.y / m, q.z / m, q.w / m};
+}
+
+inline Quaternion operator*(const Quaternion& a, const Quaternion& b) {
+  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+inline Vector3 operator*(const Quaternion& q, const Vector3& v) {
+  const Vector3 u(q.x, q.y, q.z);
+  const Vector3 t = 2.0f * Vector3::Cross(u, v);
+  return v + q.w * t + Vector3::Cross(u, t);
+}
+
 }  // namespace pt
