@@ -9,8 +9,17 @@ namespace pt {
 
 namespace {
 constexpr float kTau = 6.2831853f;
-Quaternion AboutX(float deg) { return Quaternion::Euler(deg, 0, 0); }
-Quaternion AboutZ(float deg) { return Quaternion::Euler(0, 0, deg); }
+// Quaternion::Euler(deg, 0, 0) and Euler(0, 0, deg) to the last bit, without working out the
+// sines and cosines of the two zero angles: a crowd turns thousands of limbs a frame.
+constexpr Quaternion kNoTurn(0, 0, 0, 1);
+Quaternion AboutX(float deg) {
+  const float h = deg * Mathf::Deg2Rad * 0.5f;
+  return kNoTurn * Quaternion(std::sin(h), 0, 0, std::cos(h)) * kNoTurn;
+}
+Quaternion AboutZ(float deg) {
+  const float h = deg * Mathf::Deg2Rad * 0.5f;
+  return kNoTurn * kNoTurn * Quaternion(0, 0, std::sin(h), std::cos(h));
+}
 }  // namespace
 
 CharacterPoser::Limb CharacterPoser::Find(std::initializer_list<const char*> names) const {

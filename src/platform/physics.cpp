@@ -422,11 +422,6 @@ class Grid {
       for (int z = b.cz0; z <= b.cz1; ++z) std::erase(buckets_[Bucket(x, z)], b.slot);
   }
 
-  // The query spans too many cells for them to help: the caller walks every body instead.
-  bool TooWide(const Vector3& lo, const Vector3& hi) const {
-    return int64_t(Cell(hi.x) - Cell(lo.x) + 1) * (Cell(hi.z) - Cell(lo.z) + 1) > kMaxQueryCells;
-  }
-
   // The slot of every body of this grid in the cells lo..hi touches (a body spanning several
   // cells once per cell); false when the query is too wide for the cells.
   template <typename F>
