@@ -666,7 +666,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 void DeliverTrigger(TriggerLedger::Kind kind, Component* self, Component* other) {
   physics_detail::DeliverTriggerEvent(
       kind, *static_cast<Collider*>(self), *static_cast<Collider*>(other),
-      {&Component::OnTriggerEnter, &Component::OnTriggerStay, &Component::OnTriggerExit, &Component::skipsTriggerStay});
+      {&Component::OnTriggerEnter, &Component::OnTriggerStay, &Component::OnTriggerExit, false});
 }
 
 bool CanReceive(const Component* c) {

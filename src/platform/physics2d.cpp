@@ -111,8 +111,7 @@ Fixture* FixtureOf(b2Fixture* f) { return reinterpret_cast<Fixture*>(f->GetUserD
 void DeliverTrigger2D(TriggerLedger::Kind kind, Component* self, Component* other) {
   physics_detail::DeliverTriggerEvent(
       kind, *static_cast<Collider2D*>(self), *static_cast<Collider2D*>(other),
-      {&Component::OnTriggerEnter2D, &Component::OnTriggerStay2D, &Component::OnTriggerExit2D,
-       &Component::skipsTriggerStay2D});
+      {&Component::OnTriggerEnter2D, &Component::OnTriggerStay2D, &Component::OnTriggerExit2D, true});
 }
 
 bool CanReceive2D(const Component* c) {

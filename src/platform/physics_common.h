@@ -11,7 +11,7 @@ struct TriggerHooks {
   void (Component::*enter)(ColliderT&);
   void (Component::*stay)(ColliderT&);
   void (Component::*exit)(ColliderT&);
-  bool (Component::*skipsStay)() const;
+  bool twoD;  // which of the two stay callbacks a component may leave as it is
 };
 
 // The collider's own object hears it, and so does the body it belongs to when that sits higher up.
@@ -29,7 +29,7 @@ void DeliverTriggerEvent(TriggerLedger::Kind kind, ColliderT& me, ColliderT& the
     if (!o) continue;
     for (size_t i = 0; i < o->components().size(); ++i) {
       Component* c = o->components()[i].get();
-      if (c->destroyed() || (stay && (c->*hooks.skipsStay)())) continue;
+      if (c->destroyed() || (stay && (hooks.twoD ? c->skipsTriggerStay2D() : c->skipsTriggerStay()))) continue;
       if (o->destroyed() || !o->activeInHierarchy()) break;
       (c->*hook)(them);
     }
