@@ -404,7 +404,11 @@ class NavigationWorld : public FrameSystem {
   void RebuildFor(const Scene& scene) {
     const auto t0 = std::chrono::steady_clock::now();
     portals_.clear();
+    portalsByPoly_.clear();
     baked_ = Bake(scene);
+    if (baked_)
+      if (const dtMeshTile* first = static_cast<const dtNavMesh*>(baked_->mesh)->getTile(0); first && first->header)
+        portalsByPoly_.resize(static_cast<size_t>(first->header->polyCount));
     lastMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     bakedFor_ = &scene;
     failed_ = !baked_;
@@ -534,6 +538,7 @@ class NavigationWorld : public FrameSystem {
       if (r && &r->agent->gameObject().scene() == &s) r.reset();
     if (bakedFor_ == &s) {
       portals_.clear();
+      portalsByPoly_.clear();
       baked_.reset();
       bakedFor_ = nullptr;
       failed_ = false;
@@ -674,11 +679,32 @@ class NavigationWorld : public FrameSystem {
     bool ok = false;
   };
 
-  const Portal& PortalOf(dtPolyRef from, dtPolyRef to) {
+  struct PortalTo {
+    dtPolyRef from, to;
+    Portal portal;
+  };
+
+  // Looked up among the few neighbours of the first polygon when it lies in the mesh's first
+  // tile (the whole town), else in a table by the pair.
+  Portal PortalOf(dtPolyRef from, dtPolyRef to) {
+    unsigned int salt, tile, poly;
+    baked_->mesh->decodePolyId(from, salt, tile, poly);
+    if (tile == 0 && poly < portalsByPoly_.size()) {
+      std::vector<PortalTo>& list = portalsByPoly_[poly];
+      for (const PortalTo& e : list)
+        if (e.from == from && e.to == to) return e.portal;
+      list.push_back({from, to, WorkOutPortal(from, to)});
+      return list.back().portal;
+    }
     const uint64_t key = (uint64_t(from) << 32) | uint64_t(to);
     auto [it, fresh] = portals_.try_emplace(key);
-    Portal& p = it->second;
-    if (!fresh) return p;
+    if (fresh) it->second = WorkOutPortal(from, to);
+    return it->second;
+  }
+
+  // As Detour's getPortalPoints finds it.
+  Portal WorkOutPortal(dtPolyRef from, dtPolyRef to) const {
+    Portal p;
     const dtNavMesh& nav = *baked_->mesh;
     const dtMeshTile *fromTile = nullptr, *toTile = nullptr;
     const dtPoly *fromPoly = nullptr, *toPoly = nullptr;
@@ -761,7 +787,7 @@ class NavigationWorld : public FrameSystem {
         float left[3], right[3];
         unsigned char toType;
         if (i + 1 < pathSize) {
-          const Portal& portal = PortalOf(path[i], path[i + 1]);
+          const Portal portal = PortalOf(path[i], path[i + 1]);
           if (!portal.ok) {
             // path[i + 1] is no polygon: the path ends at the point of path[i] nearest the end.
             if (dtStatusFailed(q.closestPointOnPolyBoundary(path[i], endPos, closestEnd))) return;
@@ -962,6 +988,7 @@ class NavigationWorld : public FrameSystem {
   double lastMs_ = 0;
   dtQueryFilter filter_;
   std::unordered_map<uint64_t, Portal> portals_;  // between two polygons of the current mesh
+  std::vector<std::vector<PortalTo>> portalsByPoly_;  // the same, by the first tile's polygons
   std::vector<std::unique_ptr<Run>> runs_;
   struct Near {
     Vector3 position;
