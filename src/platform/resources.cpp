@@ -17,6 +17,7 @@
 #include "platform/data.h"
 #include "platform/file_text.h"
 #include "platform/log.h"
+#include "platform/shared_library.h"
 
 #ifndef PT_GENERATED_CONTENT_DIR
 #define PT_GENERATED_CONTENT_DIR ""
@@ -78,47 +79,95 @@ void SvgSize(const std::string& file, int& w, int& h) {
 
 bool IsSvg(const std::string& file) { return fs::path(file).extension() == ".svg"; }
 
+// librsvg (and with it cairo, pango, glib) is opened on the first SVG that has no rasterised copy
+// from the build, which in a built game is none: linked, it cost every start, headless too.
+struct Rsvg {
+  detail::SharedLibrary library;
+  decltype(&rsvg_handle_new_from_file) NewFromFile = nullptr;
+  decltype(&rsvg_handle_get_intrinsic_size_in_pixels) IntrinsicSize = nullptr;
+  decltype(&rsvg_handle_render_document) RenderDocument = nullptr;
+  decltype(&g_object_unref) ObjectUnref = nullptr;
+  decltype(&g_error_free) ErrorFree = nullptr;
+  decltype(&cairo_image_surface_create) SurfaceCreate = nullptr;
+  decltype(&cairo_create) Create = nullptr;
+  decltype(&cairo_destroy) Destroy = nullptr;
+  decltype(&cairo_surface_destroy) SurfaceDestroy = nullptr;
+  decltype(&cairo_surface_flush) SurfaceFlush = nullptr;
+  decltype(&cairo_image_surface_get_data) SurfaceData = nullptr;
+  decltype(&cairo_image_surface_get_stride) SurfaceStride = nullptr;
+  bool tried = false, ready = false;
+  std::string why;
+
+  bool Ready() {
+    if (tried) return ready;
+    tried = true;
+    if (!library.Open({"librsvg-2.so.2", "librsvg-2.so"}, why)) return false;
+    // The library's own dependencies answer for glib's and cairo's functions.
+    ready = library.Bind(NewFromFile, "rsvg_handle_new_from_file") &&
+            library.Bind(IntrinsicSize, "rsvg_handle_get_intrinsic_size_in_pixels") &&
+            library.Bind(RenderDocument, "rsvg_handle_render_document") &&
+            library.Bind(ObjectUnref, "g_object_unref") && library.Bind(ErrorFree, "g_error_free") &&
+            library.Bind(SurfaceCreate, "cairo_image_surface_create") && library.Bind(Create, "cairo_create") &&
+            library.Bind(Destroy, "cairo_destroy") && library.Bind(SurfaceDestroy, "cairo_surface_destroy") &&
+            library.Bind(SurfaceFlush, "cairo_surface_flush") &&
+            library.Bind(SurfaceData, "cairo_image_surface_get_data") &&
+            library.Bind(SurfaceStride, "cairo_image_surface_get_stride");
+    if (!ready) why = library.name() + " lacks a function the rasteriser needs";
+    return ready;
+  }
+};
+
+Rsvg& R() {
+  static Rsvg r;  // main loop only, like the rest of the cache
+  return r;
+}
+
 // Rasterised in-process with librsvg: no converter is started and no command line is built, so
 // nothing in a folder or file name can ever run as a command.
 bool RasteriseSvg(const std::string& file, int wantW, int wantH, std::vector<unsigned char>& rgba, int& w, int& h,
                   std::string& why) {
+  Rsvg& r = R();
+  if (!r.Ready()) {
+    why = "no SVG rasteriser (" + r.why + ")";
+    return false;
+  }
   GError* err = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &err);
+  RsvgHandle* handle = r.NewFromFile(file.c_str(), &err);
   if (!handle) {
     why = err ? err->message : "not an SVG picture";
-    if (err) g_error_free(err);
+    if (err) r.ErrorFree(err);
     return false;
   }
   double iw = 0, ih = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &iw, &ih) || iw <= 0 || ih <= 0) {
+  if (!r.IntrinsicSize(handle, &iw, &ih) || iw <= 0 || ih <= 0) {
     iw = wantW;
     ih = wantH;
   }
   // Beyond this a picture is a mistake (or an attack on the memory), not a sprite.
   constexpr double kMaxSide = 8192;
   if (!(iw >= 1 && ih >= 1 && iw <= kMaxSide && ih <= kMaxSide)) {
-    g_object_unref(handle);
+    r.ObjectUnref(handle);
     why = "its size is not between 1 and 8192 pixels a side";
     return false;
   }
   w = static_cast<int>(std::ceil(iw));
   h = static_cast<int>(std::ceil(ih));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(surface);
+  cairo_surface_t* surface = r.SurfaceCreate(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = r.Create(surface);
   const RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
-  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &err);
-  cairo_destroy(cr);
-  g_object_unref(handle);
+  const bool drawn = r.RenderDocument(handle, cr, &viewport, &err);
+  r.Destroy(cr);
+  r.ObjectUnref(handle);
   if (!drawn) {
     why = err ? err->message : "it does not draw";
-    if (err) g_error_free(err);
-    cairo_surface_destroy(surface);
+    if (err) r.ErrorFree(err);
+    r.SurfaceDestroy(surface);
     return false;
   }
-  cairo_surface_flush(surface);
+  r.SurfaceFlush(surface);
   // Cairo keeps premultiplied alpha in native-endian 32-bit words; the game wants straight RGBA.
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = r.SurfaceData(surface);
+  const int stride = r.SurfaceStride(surface);
   rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
@@ -135,7 +184,7 @@ bool RasteriseSvg(const std::string& file, int wantW, int wantH, std::vector<uns
       out[3] = static_cast<unsigned char>(a);
     }
   }
-  cairo_surface_destroy(surface);
+  r.SurfaceDestroy(surface);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/log.h"
+#include "platform/shared_library.h"
 
 namespace pt {
 namespace {
@@ -47,24 +48,62 @@ int Collect(short* wav, int count, espeak_EVENT*) {
   return 0;
 }
 
+// espeak-ng and its sound libraries are opened by the worker on the first text, not linked: most
+// sessions never read aloud, and linked they cost every start its loading and its memory.
+struct Espeak {
+  detail::SharedLibrary library;
+  decltype(&espeak_Initialize) Initialize = nullptr;
+  decltype(&espeak_SetSynthCallback) SetSynthCallback = nullptr;
+  decltype(&espeak_SetVoiceByProperties) SetVoiceByProperties = nullptr;
+  decltype(&espeak_SetVoiceByName) SetVoiceByName = nullptr;
+  decltype(&espeak_SetParameter) SetParameter = nullptr;
+  decltype(&espeak_Synth) Synth = nullptr;
+  decltype(&espeak_Terminate) Terminate = nullptr;
+
+  bool tried = false, ready = false;
+  std::string why;
+
+  bool Ready() {
+    if (tried) return ready;
+    tried = true;
+    if (!library.Open({"libespeak-ng.so.1", "libespeak-ng.so"}, why)) return false;
+    ready = library.Bind(Initialize, "espeak_Initialize") &&
+                     library.Bind(SetSynthCallback, "espeak_SetSynthCallback") &&
+                     library.Bind(SetVoiceByProperties, "espeak_SetVoiceByProperties") &&
+                     library.Bind(SetVoiceByName, "espeak_SetVoiceByName") &&
+                     library.Bind(SetParameter, "espeak_SetParameter") && library.Bind(Synth, "espeak_Synth") &&
+                     library.Bind(Terminate, "espeak_Terminate");
+    if (!ready) why = library.name() + " lacks a function the voice needs";
+    return ready;
+  }
+};
+
+Espeak& E() {
+  static Espeak e;  // the worker's alone; one worker at a time
+  return e;
+}
+
 void Work() {
   SpeechState& s = S();
-  const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+  Espeak& e = E();
+  const bool loaded = e.Ready();
+  const int rate = loaded ? e.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) : 0;
   if (rate <= 0) {
-    Log::Trace("Speech: espeak-ng could not start; read-aloud stays silent");
+    Log::Trace(loaded ? "Speech: espeak-ng could not start; read-aloud stays silent"
+                      : "Speech: no espeak-ng (" + e.why + "); read-aloud stays silent");
     std::unique_lock<std::mutex> l(s.lock);
     s.wake.wait(l, [&] { return s.quit; });
     return;
   }
-  espeak_SetSynthCallback(&Collect);
+  e.SetSynthCallback(&Collect);
   espeak_VOICE voice{};
   voice.languages = "en";
   voice.gender = 2;  // a soft, higher voice suits the game's young players
   voice.age = 12;
-  if (espeak_SetVoiceByProperties(&voice) != EE_OK) espeak_SetVoiceByName("en");
-  espeak_SetParameter(espeakRATE, 145, 0);  // a little slower than the default 175
-  espeak_SetParameter(espeakPITCH, 62, 0);
-  espeak_SetParameter(espeakRANGE, 70, 0);
+  if (e.SetVoiceByProperties(&voice) != EE_OK) e.SetVoiceByName("en");
+  e.SetParameter(espeakRATE, 145, 0);  // a little slower than the default 175
+  e.SetParameter(espeakPITCH, 62, 0);
+  e.SetParameter(espeakRANGE, 70, 0);
   for (;;) {
     std::string text;
     uint64_t generation;
@@ -78,7 +117,7 @@ void Work() {
     }
     std::vector<int16_t> samples;
     g_collecting = &samples;
-    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    e.Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     g_collecting = nullptr;
     std::lock_guard<std::mutex> l(s.lock);
     if (generation != s.generation || samples.empty()) continue;  // a newer text or a Stop came
@@ -86,7 +125,7 @@ void Work() {
     s.rate = rate;
     s.hasSound = true;
   }
-  espeak_Terminate();
+  e.Terminate();
 }
 
 }  // namespace
