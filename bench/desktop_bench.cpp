@@ -27,6 +27,15 @@
 
 namespace {
 
+// Processor time of the whole process, every thread (the rasteriser's too), in milliseconds. On
+// a shared machine the wall time of a frame swings with the neighbours; the work it took does not.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1000.0 +
+         (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1000.0;
+}
+
 bool HasDisplay() {
   const char* d = std::getenv("DISPLAY");
   return d && *d;
@@ -73,7 +82,9 @@ void BM_TownWindowFrame(benchmark::State& state) {
   AddCrowd();
   pt::Time::setTargetFrameRate(-1);
   for (int i = 0; i < 60; ++i) app.Step();  // textures uploaded, glyphs cached, characters walking
+  const double cpuBefore = ProcessCpuMs();
   for (auto _ : state) app.Step();
+  state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpuBefore) / double(state.iterations());
   state.SetItemsProcessed(state.iterations());
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   pt::Time::setTargetFrameRate(60);
