@@ -45,16 +45,29 @@ void TextureCache::BleedEdges(uint8_t* rgba, int w, int h) {
   // Rasterised SVGs are black where they are clear. Filtering mixes that black into the rim of a
   // stretched pill as a grey outline; giving clear pixels their neighbours' colour (alpha stays
   // 0) keeps rims clean. Two rings reach every texel a linear filter touches.
-  std::vector<uint8_t> coloured(size_t(w) * size_t(h));
-  for (size_t i = 0; i < coloured.size(); ++i) coloured[i] = rgba[i * 4 + 3] > 0;
+  if (!rgba || w <= 0 || h <= 0) return;
+  const size_t n = size_t(w) * size_t(h);
+  std::vector<uint8_t> coloured(n), across(n);
+  for (size_t i = 0; i < n; ++i) coloured[i] = rgba[i * 4 + 3] > 0;
   std::vector<size_t> filled;
   for (int pass = 0; pass < 2; ++pass) {
+    // Which pixels have a coloured pixel beside them in their row; three rows of that say whether
+    // any of the eight neighbours is coloured, so only the rim's pixels do the averaging below.
+    // This runs for every picture the first frame shows, most of them mostly clear.
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* c = &coloured[size_t(y) * size_t(w)];
+      uint8_t* a = &across[size_t(y) * size_t(w)];
+      for (int x = 0; x < w; ++x) a[x] = c[x] | (x > 0 ? c[x - 1] : 0) | (x + 1 < w ? c[x + 1] : 0);
+    }
     filled.clear();
     for (int y = 0; y < h; ++y) {
+      const uint8_t* above = y > 0 ? &across[size_t(y - 1) * size_t(w)] : nullptr;
+      const uint8_t* row = &across[size_t(y) * size_t(w)];
+      const uint8_t* below = y + 1 < h ? &across[size_t(y + 1) * size_t(w)] : nullptr;
       for (int x = 0; x < w; ++x) {
         const size_t i = size_t(y) * size_t(w) + size_t(x);
-        if (coloured[i]) continue;
-        int sum[3] = {0, 0, 0}, n = 0;
+        if (coloured[i] || !(row[x] | (above ? above[x] : 0) | (below ? below[x] : 0))) continue;
+        int sum[3] = {0, 0, 0}, count = 0;
         for (int dy = -1; dy <= 1; ++dy) {
           for (int dx = -1; dx <= 1; ++dx) {
             const int nx = x + dx, ny = y + dy;
@@ -62,11 +75,10 @@ void TextureCache::BleedEdges(uint8_t* rgba, int w, int h) {
             const size_t j = size_t(ny) * size_t(w) + size_t(nx);
             if (!coloured[j]) continue;
             for (int k = 0; k < 3; ++k) sum[k] += rgba[j * 4 + size_t(k)];
-            ++n;
+            ++count;
           }
         }
-        if (n == 0) continue;
-        for (int k = 0; k < 3; ++k) rgba[i * 4 + size_t(k)] = uint8_t(sum[k] / n);
+        for (int k = 0; k < 3; ++k) rgba[i * 4 + size_t(k)] = uint8_t(sum[k] / count);
         filled.push_back(i);
       }
     }
