@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/backend/desktop/Gl.h"
@@ -202,9 +203,14 @@ void TextureCache::Prefetch(const std::vector<const Sprite*>& sprites) {
       j.ok = true;
     }
   };
-  std::thread helper(work);
+  std::thread helper;
+  try {
+    helper = std::thread(work);
+  } catch (const std::system_error&) {
+    // No second thread to be had: this one decodes them all.
+  }
   work();
-  helper.join();
+  if (helper.joinable()) helper.join();
   for (Job& j : jobs) {
     if (!j.ok) continue;  // ForSprite tries again and says why
     SpriteTexture& entry = sprites_[j.sprite];
