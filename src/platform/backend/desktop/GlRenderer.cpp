@@ -102,38 +102,29 @@ void main() {
 )";
 
 // The sky is drawn after the opaque meshes at the far plane, so only the pixels nothing covers
-// are shaded. Its colour is worked out at the corners of a screen grid and blended across each
-// cell: the gradient is smooth enough that a grid this fine looks the same as working it out per
-// pixel, and on a software rasteriser the per-pixel version cost as much as a quarter of the
-// scene's drawing. The view ray is linear across the screen, so the vertices can build it.
-constexpr int kSkyColumns = 8, kSkyRows = 48;
-
+// are shaded; the view ray is linear across the screen, so the vertices can build it.
 const char* kSkyVertex = R"(#version 330 core
 uniform vec3 uRight;
 uniform vec3 uUp;
 uniform vec3 uForward;
 uniform vec2 uTanHalf;
-uniform vec3 uSkyColor;
-uniform vec3 uHorizonColor;
-uniform ivec2 uGrid;  // columns, rows
-out vec3 vColor;
+out vec3 vDir;
 void main() {
-  // Two triangles per cell, six vertices each, cells row by row from the bottom-left.
-  const ivec2 kCorner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
-  int cell = gl_VertexID / 6;
-  ivec2 at = ivec2(cell % uGrid.x, cell / uGrid.x) + kCorner[gl_VertexID % 6];
-  vec2 p = vec2(at) / vec2(uGrid) * 2.0 - 1.0;
-  vec3 dir = uForward + p.x * uTanHalf.x * uRight + p.y * uTanHalf.y * uUp;
-  float t = smoothstep(-0.01, 0.22, dir.y * inversesqrt(dot(dir, dir)));
-  vColor = mix(uHorizonColor, uSkyColor, t);
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vDir = uForward + p.x * uTanHalf.x * uRight + p.y * uTanHalf.y * uUp;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec3 vColor;
+in vec3 vDir;
+uniform vec3 uSkyColor;
+uniform vec3 uHorizonColor;
 out vec4 outColor;
-void main() { outColor = vec4(vColor, 1.0); }
+void main() {
+  float t = smoothstep(-0.01, 0.22, vDir.y * inversesqrt(dot(vDir, vDir)));
+  outColor = vec4(mix(uHorizonColor, uSkyColor, t), 1.0);
+}
 )";
 
 Vector3 Normalize(const Vector3& v) {
@@ -196,7 +187,6 @@ bool GlRenderer::Init() {
   sky_.tanHalf = skyShader_.Uniform("uTanHalf");
   sky_.skyColor = skyShader_.Uniform("uSkyColor");
   sky_.horizonColor = skyShader_.Uniform("uHorizonColor");
-  sky_.grid = skyShader_.Uniform("uGrid");
 
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &skyVao_);
@@ -274,7 +264,6 @@ void GlRenderer::DrawSky(const Matrix4& view, float aspect) {
   glUniform2f(sky_.tanHalf, tanY * aspect, tanY);
   glUniform3f(sky_.skyColor, lighting_.skyColor.r, lighting_.skyColor.g, lighting_.skyColor.b);
   glUniform3f(sky_.horizonColor, lighting_.horizonColor.r, lighting_.horizonColor.g, lighting_.horizonColor.b);
-  glUniform2i(sky_.grid, kSkyColumns, kSkyRows);
   // At the far plane behind everything opaque already drawn: the depth test skips covered pixels.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -282,7 +271,7 @@ void GlRenderer::DrawSky(const Matrix4& view, float aspect) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
 }

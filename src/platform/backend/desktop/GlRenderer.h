@@ -148,7 +148,7 @@ class GlRenderer {
   std::vector<Instance> sorted_;  // their instances, as uploaded
   std::vector<uint8_t> rowScratch_;
   struct SkyUniforms {
-    int right = -1, up = -1, forward = -1, tanHalf = -1, skyColor = -1, horizonColor = -1, grid = -1;
+    int right = -1, up = -1, forward = -1, tanHalf = -1, skyColor = -1, horizonColor = -1;
   } sky_;
 };
 
