@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "platform/backend/desktop/Gl.h"
@@ -203,14 +202,9 @@ void TextureCache::Prefetch(const std::vector<const Sprite*>& sprites) {
       j.ok = true;
     }
   };
-  std::thread helper;
-  try {
-    helper = std::thread(work);
-  } catch (const std::system_error&) {
-    // No second thread to be had: this one decodes them all.
-  }
+  std::thread helper(work);
   work();
-  if (helper.joinable()) helper.join();
+  helper.join();
   for (Job& j : jobs) {
     if (!j.ok) continue;  // ForSprite tries again and says why
     SpriteTexture& entry = sprites_[j.sprite];

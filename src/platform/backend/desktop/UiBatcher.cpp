@@ -238,7 +238,7 @@ bool UiBatcher::OutlinedRoundedRect(const UiRect& r, float radius, float softnes
   const int ring = 4 * (steps + 1);
   if (batches_.empty() || batches_.back().texture != white_.id || batches_.back().program != kFlat)
     batches_.push_back({white_.id, static_cast<uint32_t>(indices_.size()), 0, kFlat});
-  const uint32_t inner = static_cast<uint32_t>(vertices_.size());
+  const uint32_t centre = static_cast<uint32_t>(vertices_.size());
   auto vertex = [&](float x, float y, float coverage) {
     Vertex v{};
     v.x = x;
@@ -251,6 +251,7 @@ bool UiBatcher::OutlinedRoundedRect(const UiRect& r, float radius, float softnes
     v.fillDirection = 1;
     vertices_.push_back(v);
   };
+  vertex(cx, cy, 1);
   // Corner centres clockwise on screen from the top right; each arc turns a quarter.
   const float ox = halfW - radius, oy = halfH - radius;
   const float corners[4][2] = {{cx + ox, cy - oy}, {cx + ox, cy + oy}, {cx - ox, cy + oy}, {cx - ox, cy - oy}};
@@ -263,29 +264,13 @@ bool UiBatcher::OutlinedRoundedRect(const UiRect& r, float radius, float softnes
       }
     }
   }
-  const uint32_t outer = inner + uint32_t(ring);
-  const size_t firstIndex = indices_.size();
-  // The inside zig-zags down from the top edge, the right side (from the first point) against the
-  // left (from the last): wide flat triangles, where a fan from the centre would make every one
-  // of them touch the middle blocks of pixels again.
-  auto triangle = [this](uint32_t a, uint32_t b, uint32_t c) {
-    const uint32_t t[3] = {a, b, c};
-    indices_.insert(indices_.end(), t, t + 3);
-  };
-  for (uint32_t i = 0, j = uint32_t(ring) - 1; j - i > 1;) {
-    triangle(inner + i, inner + i + 1, inner + j);
-    ++i;
-    if (j - i > 1) {
-      triangle(inner + i, inner + j - 1, inner + j);
-      --j;
-    }
-  }
+  const uint32_t inner = centre + 1, outer = inner + uint32_t(ring);
   for (uint32_t i = 0; i < uint32_t(ring); ++i) {
     const uint32_t j = (i + 1) % uint32_t(ring);
-    triangle(inner + i, outer + i, outer + j);
-    triangle(inner + i, outer + j, inner + j);
+    const uint32_t tri[9] = {centre, inner + i, inner + j, inner + i, outer + i, outer + j, inner + i, outer + j, inner + j};
+    indices_.insert(indices_.end(), tri, tri + 9);
   }
-  batches_.back().indexCount += uint32_t(indices_.size() - firstIndex);
+  batches_.back().indexCount += uint32_t(ring) * 9;
   return true;
 }
 
