@@ -1,12 +1,10 @@
 #include "platform/backend/desktop/TextureCache.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "platform/backend/desktop/Gl.h"
 
@@ -91,26 +89,17 @@ void TextureCache::BleedEdges(uint8_t* rgba, int w, int h) {
 // Pictures get no mipmaps: on a software rasteriser building them costs a shader compile per
 // picture size, which was most of the menu's first frame, and pictures are drawn near their own
 // size. Sliced quads sample right up to the edge, so the edges clamp instead of wrapping.
-void TextureCache::FlipAndBleed(int w, int h, const uint8_t* rgba, std::vector<uint8_t>& flipped) {
-  flipped.resize(size_t(w) * size_t(h) * 4);
+Texture TextureCache::Upload(int w, int h, const uint8_t* rgba) {
+  if (w <= 0 || h <= 0 || !rgba) return {};
+  std::vector<uint8_t> flipped(size_t(w) * size_t(h) * 4);
   const size_t row = size_t(w) * 4;
   for (int y = 0; y < h; ++y) std::memcpy(&flipped[size_t(h - 1 - y) * row], rgba + size_t(y) * row, row);
   BleedEdges(flipped.data(), w, h);
-}
-
-Texture TextureCache::Upload(int w, int h, const uint8_t* rgba) {
-  if (w <= 0 || h <= 0 || !rgba) return {};
-  std::vector<uint8_t> flipped;
-  FlipAndBleed(w, h, rgba, flipped);
-  return UploadFlipped(w, h, flipped.data());
-}
-
-Texture TextureCache::UploadFlipped(int w, int h, const uint8_t* rows) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -165,57 +154,6 @@ bool TextureCache::PlainDisc(const uint8_t* rgba, int width, int height, Color& 
   return true;
 }
 
-namespace {
-
-bool IsSvgFile(const std::string& file) { return file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0; }
-
-}  // namespace
-
-void TextureCache::Prefetch(const std::vector<const Sprite*>& sprites) {
-  struct Job {
-    const Sprite* sprite;
-    bool ok = false;
-    int w = 0, h = 0, border = 0;
-    bool disc = false;
-    Color discColor;
-    float discRadius = 0;
-    std::vector<uint8_t> rows;  // flipped and bled, ready to upload
-  };
-  std::vector<Job> jobs;
-  for (const Sprite* s : sprites) {
-    if (!s || sprites_.count(s) || IsSvgFile(s->file())) continue;
-    if (std::any_of(jobs.begin(), jobs.end(), [s](const Job& j) { return j.sprite == s; })) continue;
-    jobs.emplace_back().sprite = s;
-  }
-  if (jobs.size() < 2) return;  // one picture: ForSprite decodes it as it is
-  // A scene's first frame shows a few dozen pictures at once; decoding them is most of that
-  // frame's own work, and it needs no GL context, so a second thread takes half of it.
-  std::atomic<size_t> next{0};
-  auto work = [&jobs, &next] {
-    std::vector<uint8_t> decoded;
-    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-      Job& j = jobs[i];
-      if (!GlRenderer::DecodeFile(j.sprite->file(), decoded, j.w, j.h)) continue;
-      j.border = SliceBorder(decoded.data(), j.w, j.h);
-      j.disc = j.border * 2 == j.w && PlainDisc(decoded.data(), j.w, j.h, j.discColor, j.discRadius);
-      FlipAndBleed(j.w, j.h, decoded.data(), j.rows);
-      j.ok = true;
-    }
-  };
-  std::thread helper(work);
-  work();
-  helper.join();
-  for (Job& j : jobs) {
-    if (!j.ok) continue;  // ForSprite tries again and says why
-    SpriteTexture& entry = sprites_[j.sprite];
-    entry.texture = UploadFlipped(j.w, j.h, j.rows.data());
-    entry.border = j.border;
-    entry.plainDisc = j.disc;
-    entry.discColor = j.discColor;
-    entry.discRadius = j.discRadius;
-  }
-}
-
 const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
   if (!sprite) return nullptr;
   if (auto it = sprites_.find(sprite); it != sprites_.end()) return it->second.texture.valid() ? &it->second : nullptr;
@@ -227,7 +165,8 @@ const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
   int w = 0, h = 0;
   const uint8_t* px = nullptr;
   const std::string& file = sprite->file();
-  if (!IsSvgFile(file) && GlRenderer::DecodeFile(file, decoded, w, h)) {
+  const bool svg = file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
+  if (!svg && GlRenderer::DecodeFile(file, decoded, w, h)) {
     px = decoded.data();
   } else {
     const std::vector<unsigned char>& own = sprite->pixels();  // logs why, when it cannot decode

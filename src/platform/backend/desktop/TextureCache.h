@@ -35,9 +35,6 @@ class TextureCache {
 
   // Null for a sprite whose pixels do not decode (remembered, so the error shows once).
   const SpriteTexture* ForSprite(const Sprite* sprite);
-  // Decodes the pictures among these that have no texture yet on two threads and uploads them,
-  // so the ForSprite calls that follow find them ready.
-  void Prefetch(const std::vector<const Sprite*>& sprites);
   const Texture* ForRenderTexture(const RenderTexture* texture);
   // Frees the run-time textures nobody drew since the last call: photos and thumbnails come and
   // go with their objects, and the game never tells the cache.
@@ -47,9 +44,6 @@ class TextureCache {
 
   // A picture's texture (top-down RGBA rows): linear filtering, no mipmaps, edges clamped.
   static Texture Upload(int width, int height, const uint8_t* rgba);
-  // The bottom-up, edge-bled copy of top-down RGBA rows that Upload sends.
-  static void FlipAndBleed(int width, int height, const uint8_t* rgba, std::vector<uint8_t>& flipped);
-  static Texture UploadFlipped(int width, int height, const uint8_t* rows);
   // Clear pixels take the colour of their coloured neighbours (two rings), alpha untouched.
   static void BleedEdges(uint8_t* rgba, int width, int height);
 

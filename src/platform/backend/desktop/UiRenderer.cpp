@@ -123,10 +123,6 @@ void UiRenderer::Shutdown() {
 void UiRenderer::Queue(int width, int height) {
   UiDrawList::Build(items_);
   turned_ = 0;
-  pictures_.clear();
-  for (const UiDrawItem& item : items_)
-    if (item.image && item.image->sprite && !item.image->texture) pictures_.push_back(item.image->sprite);
-  textures_.Prefetch(pictures_);
   for (const UiDrawItem& item : items_) {
     if (item.rect.width <= 0 || item.rect.height <= 0) continue;
     if (item.image && DrawTurned(item, width, height)) continue;

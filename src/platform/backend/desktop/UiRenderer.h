@@ -50,7 +50,6 @@ class UiRenderer {
   TextureCache& textures_;
   Texture white_;
   std::vector<UiDrawItem> items_;
-  std::vector<const Sprite*> pictures_;  // this frame's, for the texture cache to decode together
   GlShader turnedShader_;
   uint32_t vao_ = 0, vbo_ = 0;
   int screenUniform_ = -1, colorUniform_ = -1, textureUniform_ = -1;
