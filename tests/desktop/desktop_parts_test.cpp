@@ -122,48 +122,6 @@ TEST(SliceBorderTest, RoundedBoxesStretchByTheirMiddleAndOtherPicturesDoNot) {
   EXPECT_EQ(TextureCache::SliceBorder(pill.px.data(), 3, 3), 0);
 }
 
-// Round dots of one colour are drawn as shapes instead of sampled; anything else keeps its picture.
-TEST(PlainDiscTest, OnlyAFilledCircleOfOneColourCounts) {
-  Picture ring = RoundedBox(128, 128, 62, 2);
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x)
-      if (std::hypot(x + 0.5f - 64, y + 0.5f - 64) < 30) ring.Set(x, y, 0);
-  Picture twoColours = RoundedBox(128, 128, 62, 2);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 128; ++x) twoColours.px[(size_t(y) * 128 + size_t(x)) * 4 + 1] = 90;
-  Picture square(64, 64);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) square.Set(x, y, 255);
-  struct Case {
-    const char* name;
-    Picture picture;
-    bool disc;
-    float radius;
-  } cases[] = {
-      {"a disc filling its square", RoundedBox(128, 128, 64), true, 64},
-      {"a disc with a margin, like the touch stick's", RoundedBox(128, 128, 62, 2), true, 62},
-      {"a small dot", RoundedBox(16, 16, 8), true, 8},
-      {"a pill", RoundedBox(256, 64, 32), false, 0},
-      {"a rounded square", RoundedBox(64, 64, 16), false, 0},
-      {"a ring", ring, false, 0},
-      {"a dot of two colours", twoColours, false, 0},
-      {"a full square", square, false, 0},
-  };
-  for (const Case& c : cases) {
-    Color color;
-    float radius = 0;
-    const bool disc = TextureCache::PlainDisc(c.picture.px.data(), c.picture.w, c.picture.h, color, radius);
-    EXPECT_EQ(disc, c.disc) << c.name;
-    if (!disc || !c.disc) continue;
-    EXPECT_NEAR(radius, c.radius, 0.5f) << c.name;
-    EXPECT_NEAR(color.r, 1.0f, 0.01f) << c.name;
-    EXPECT_NEAR(color.a, 1.0f, 0.01f) << c.name;
-  }
-  Color color;
-  float radius = 0;
-  EXPECT_FALSE(TextureCache::PlainDisc(nullptr, 64, 64, color, radius));
-}
-
 TEST(BleedEdgesTest, ClearPixelsTakeTheirNeighboursColourForTwoRingsAndStayClear) {
   // One row: opaque pink, then four clear black pixels, then opaque blue at the far end.
   std::vector<uint8_t> px = {255, 160, 200, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,

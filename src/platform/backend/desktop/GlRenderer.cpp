@@ -314,10 +314,7 @@ void GlRenderer::RenderScene(uint32_t framebuffer, int width, int height) {
     const float dx = m[12] - eye.x, dy = m[13] - eye.y, dz = m[14] - eye.z;
     const float dist2 = dx * dx + dy * dy + dz * dz;
     const float dist = std::sqrt(dist2);
-    // Only round primitives have coarser cuts; the rest stay at 0 so they batch as one draw.
-    const bool round = item.mesh >= 0 && item.mesh < MeshIdOf(PrimitiveMesh::Count) &&
-                       MeshLibrary::IsRound(static_cast<PrimitiveMesh>(item.mesh));
-    d.detail = round && dist > radius ? uint8_t(MeshLibrary::DetailFor(radius * focalPixels / dist)) : 0;
+    d.detail = dist > radius ? uint8_t(MeshLibrary::DetailFor(radius * focalPixels / dist)) : 0;
     // Blended items by their centre's distance; opaque ones by their far side, so the ground and
     // the big walls, which everything stands on or in front of, come after what hides them.
     d.depth = item.transparent ? dist2 : dist + radius;

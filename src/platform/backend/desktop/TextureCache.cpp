@@ -126,34 +126,6 @@ int TextureCache::SliceBorder(const uint8_t* rgba, int width, int height) {
   return border;
 }
 
-bool TextureCache::PlainDisc(const uint8_t* rgba, int width, int height, Color& color, float& radius) {
-  constexpr int kMinSide = 8, kColourTolerance = 6;
-  constexpr float kCoverageTolerance = 0.3f;  // of full alpha, against a one-pixel anti-aliased rim
-  if (!rgba || width != height || width < kMinSide) return false;
-  const uint8_t* middle = rgba + (size_t(height / 2) * size_t(width) + size_t(width / 2)) * 4;
-  if (middle[3] < 250) return false;
-  // The radius from the area the picture covers; then every pixel must agree with that circle.
-  double area = 0;
-  for (size_t i = 0; i < size_t(width) * size_t(height); ++i) area += rgba[i * 4 + 3];
-  const float r = float(std::sqrt(area / double(middle[3]) / 3.14159265358979));
-  const float centre = float(width) * 0.5f;
-  if (r < 2.0f || r > centre + 0.5f) return false;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* p = rgba + (size_t(y) * size_t(width) + size_t(x)) * 4;
-      const float dx = float(x) + 0.5f - centre, dy = float(y) + 0.5f - centre;
-      const float coverage = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-      if (std::fabs(float(p[3]) / float(middle[3]) - coverage) > kCoverageTolerance) return false;
-      if (p[3] >= 128)
-        for (int k = 0; k < 3; ++k)
-          if (std::abs(int(p[k]) - int(middle[k])) > kColourTolerance) return false;
-    }
-  }
-  color = {float(middle[0]) / 255.0f, float(middle[1]) / 255.0f, float(middle[2]) / 255.0f, float(middle[3]) / 255.0f};
-  radius = r;
-  return true;
-}
-
 const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
   if (!sprite) return nullptr;
   if (auto it = sprites_.find(sprite); it != sprites_.end()) return it->second.texture.valid() ? &it->second : nullptr;
@@ -178,8 +150,6 @@ const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
   entry.texture = Upload(w, h, px);
   if (!entry.texture.valid()) return nullptr;
   entry.border = SliceBorder(px, w, h);
-  // Only sliced about its centre does a dot stretch into a pill.
-  entry.plainDisc = entry.border * 2 == w && PlainDisc(px, w, h, entry.discColor, entry.discRadius);
   return &entry;
 }
 

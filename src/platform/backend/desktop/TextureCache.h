@@ -19,11 +19,6 @@ namespace pt::desktop {
 struct SpriteTexture {
   Texture texture;
   int border = 0;  // texture pixels kept unstretched at each edge; 0: stretch the whole picture
-  // A round dot of one colour (the touch stick, the jump button, round badges): drawn sliced it
-  // is a plain pill, which the UI draws as shapes instead of sampling the picture per pixel.
-  bool plainDisc = false;
-  Color discColor;         // its colour, straight alpha
-  float discRadius = 0;    // in texture pixels, about the picture's centre
 };
 
 class TextureCache {
@@ -50,9 +45,6 @@ class TextureCache {
   // The slice border of RGBA pixels (top-down rows): how far in from each corner the rounded
   // outline reaches, when the picture's middle rows and columns are alike enough to stretch.
   static int SliceBorder(const uint8_t* rgba, int width, int height);
-  // True when the picture (top-down RGBA rows) is a filled circle of one colour in the middle of
-  // its square, with a soft rim about a pixel wide; `color` and `radius` (pixels) say which.
-  static bool PlainDisc(const uint8_t* rgba, int width, int height, Color& color, float& radius);
 
  private:
   struct Runtime {

@@ -1,7 +1,6 @@
 #include "platform/backend/desktop/UiBatcher.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -50,7 +49,7 @@ uniform sampler2D uTexture;
 out vec4 outColor;
 const float kTau = 6.28318531;
 void main() {
-#if defined(SHAPE) || defined(FLAT)
+#if defined(SHAPE)
   vec4 c = vColor;
 #else
   vec4 c = texture(uTexture, vUv) * vColor;
@@ -74,8 +73,8 @@ void main() {
 }
 )";
 
-constexpr const char* kProgramDefines[] = {"#define PICTURE\n", "#define SHAPE\n", "#define FULL\n", "#define FLAT\n"};
-constexpr const char* kProgramNames[] = {"ui pictures", "ui shapes", "ui", "ui flat shapes"};
+constexpr const char* kProgramDefines[] = {"#define PICTURE\n", "#define SHAPE\n", "#define FULL\n"};
+constexpr const char* kProgramNames[] = {"ui pictures", "ui shapes", "ui"};
 
 void PackColor(const Color& c, uint8_t out[4]) {
   const float v[4] = {c.r, c.g, c.b, c.a};
@@ -83,10 +82,6 @@ void PackColor(const Color& c, uint8_t out[4]) {
 }
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-
-Color LerpColor(const Color& a, const Color& b, float t) {
-  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
-}
 
 }  // namespace
 
@@ -214,64 +209,8 @@ void UiBatcher::RoundedRectGradient(const UiRect& r, float radius, const Color& 
   s.softness = std::max(softness, 0.01f);
   // The quad grows past the rect by the fade's outer half so the soft edge is not cut off.
   const float pad = s.softness * 0.5f + 1.0f;
-  if (OutlinedRoundedRect(r, s.radius, s.softness, top, bottom, r.y - pad, r.height + 2 * pad)) return;
   Push(white_.id, r.x - pad, r.y - pad, r.x + r.width + pad, r.y + r.height + pad, 0.5f, 0.5f, 0.5f, 0.5f, top,
        bottom, s, r.x + halfW, r.y + halfH, halfW, halfH);
-}
-
-bool UiBatcher::OutlinedRoundedRect(const UiRect& r, float radius, float softness, const Color& top,
-                                    const Color& bottom, float gradientTop, float gradientHeight) {
-  // The fade runs from half the softness inside the outline to half outside it; both of its
-  // edges must still be rounded rects, else the mask in the shader draws it.
-  const float inset = softness * 0.5f;
-  const float halfW = r.width * 0.5f, halfH = r.height * 0.5f;
-  if (radius < inset || halfW <= inset || halfH <= inset || gradientHeight <= 0) return false;
-  if (!begun_) {
-    Log::Error("UiBatcher: drawing outside Begin()/End() is dropped");
-    return true;
-  }
-  const float cx = r.x + halfW, cy = r.y + halfH;
-  // Corner arcs in steps of at most about eight pixels along the outer edge: the chord then
-  // strays from the arc by well under a tenth of a pixel at these radii.
-  const float outerRadius = radius + inset;
-  const int steps = std::clamp(int(std::ceil(outerRadius * 0.5f * kPi / 8.0f)), 2, 16);
-  const int ring = 4 * (steps + 1);
-  if (batches_.empty() || batches_.back().texture != white_.id || batches_.back().program != kFlat)
-    batches_.push_back({white_.id, static_cast<uint32_t>(indices_.size()), 0, kFlat});
-  const uint32_t centre = static_cast<uint32_t>(vertices_.size());
-  auto vertex = [&](float x, float y, float coverage) {
-    Vertex v{};
-    v.x = x;
-    v.y = y;
-    v.u = v.v = 0.5f;
-    Color c = LerpColor(top, bottom, std::clamp((y - gradientTop) / gradientHeight, 0.0f, 1.0f));
-    c.a *= coverage;
-    PackColor(c, v.rgba);
-    v.fillAmount = 1;
-    v.fillDirection = 1;
-    vertices_.push_back(v);
-  };
-  vertex(cx, cy, 1);
-  // Corner centres clockwise on screen from the top right; each arc turns a quarter.
-  const float ox = halfW - radius, oy = halfH - radius;
-  const float corners[4][2] = {{cx + ox, cy - oy}, {cx + ox, cy + oy}, {cx - ox, cy + oy}, {cx - ox, cy - oy}};
-  for (int pass = 0; pass < 2; ++pass) {
-    const float rr = pass == 0 ? radius - inset : outerRadius;
-    for (int c = 0; c < 4; ++c) {
-      for (int i = 0; i <= steps; ++i) {
-        const float a = (float(c) - 1.0f + float(i) / float(steps)) * 0.5f * kPi;  // -90 degrees: straight up
-        vertex(corners[c][0] + rr * std::cos(a), corners[c][1] + rr * std::sin(a), pass == 0 ? 1.0f : 0.0f);
-      }
-    }
-  }
-  const uint32_t inner = centre + 1, outer = inner + uint32_t(ring);
-  for (uint32_t i = 0; i < uint32_t(ring); ++i) {
-    const uint32_t j = (i + 1) % uint32_t(ring);
-    const uint32_t tri[9] = {centre, inner + i, inner + j, inner + i, outer + i, outer + j, inner + i, outer + j, inner + j};
-    indices_.insert(indices_.end(), tri, tri + 9);
-  }
-  batches_.back().indexCount += uint32_t(ring) * 9;
-  return true;
 }
 
 void UiBatcher::RoundedRect(const UiRect& r, float radius, const Color& color, float softness) {

@@ -85,7 +85,7 @@ class UiBatcher {
     uint32_t indexCount;
     int program;  // index into programs_
   };
-  enum ProgramKind { kPicture, kShape, kFull, kFlat, kPrograms };
+  enum ProgramKind { kPicture, kShape, kFull, kPrograms };
   struct Program {
     GlShader shader;
     int screen = -1, texture = -1;
@@ -95,11 +95,6 @@ class UiBatcher {
     float fillAmount = 1, fillStart = 0, fillDirection = 1;
   };
 
-  // A plain rounded rect as triangles: a flat inside and a ring that fades over `softness`, so
-  // its pixels need neither a mask nor a picture. False when the shape is too small or too soft
-  // for that; the caller then draws it with the mask.
-  bool OutlinedRoundedRect(const UiRect& r, float radius, float softness, const Color& top, const Color& bottom,
-                           float gradientTop, float gradientHeight);
   void Push(uint32_t texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
             const Color& top, const Color& bottom, const Shape& shape, float cx, float cy, float halfW,
             float halfH);

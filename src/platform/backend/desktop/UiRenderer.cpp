@@ -218,17 +218,6 @@ void UiRenderer::QueueImage(const UiDrawItem& item) {
     return;
   }
   const UiRect clip = filled ? FilledPart(r, image) : r;
-  if (sprite->plainDisc && !filled) {
-    // Sliced about its centre, a round dot is a pill: the corners (half the picture each) take
-    // the rect's short side, and the dot's margin inside its square shrinks with them.
-    const Color& c = sprite->discColor;
-    const float half = float(sprite->border);
-    const float corner = std::min(r.width, r.height) * 0.5f;
-    const float inset = (half - sprite->discRadius) * corner / half;
-    const UiRect pill{r.x + inset, r.y + inset, r.width - 2 * inset, r.height - 2 * inset};
-    ui_.RoundedRect(pill, corner - inset, {item.color.r * c.r, item.color.g * c.g, item.color.b * c.b, item.color.a * c.a});
-    return;
-  }
   if (sprite->border > 0) {
     DrawSliced(ui_, sprite->texture, sprite->border, r, item.color, clip);
   } else if (filled) {
