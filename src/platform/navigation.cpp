@@ -277,6 +277,10 @@ std::unique_ptr<Baked> Bake(const Scene& scene) {
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *p.hf);
     ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.hf, *p.chf);
   }
+  // Each stage is let go as soon as the next one holds its result, so the bake never keeps the
+  // heightfield's spans, the compact field and the meshes all at once.
+  rcFreeHeightField(p.hf);
+  p.hf = nullptr;
   if (ok) {
     // Inside each solid, below its top: a floor there is shut in by the solid's walls.
     for (const auto& solid : soup.solids)
@@ -286,9 +290,14 @@ std::unique_ptr<Baked> Bake(const Scene& scene) {
          rcBuildDistanceField(&ctx, *p.chf) &&
          rcBuildRegions(&ctx, *p.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
          rcBuildContours(&ctx, *p.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *p.cset) &&
-         rcBuildPolyMesh(&ctx, *p.cset, cfg.maxVertsPerPoly, *p.pmesh) &&
+         rcBuildPolyMesh(&ctx, *p.cset, cfg.maxVertsPerPoly, *p.pmesh);
+    rcFreeContourSet(p.cset);
+    p.cset = nullptr;
+    ok = ok &&
          rcBuildPolyMeshDetail(&ctx, *p.pmesh, *p.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *p.dmesh);
   }
+  rcFreeCompactHeightfield(p.chf);
+  p.chf = nullptr;
   if (!ok || p.pmesh->npolys == 0) {
     Log::Error("navigation: scene '" + scene.name() + "' gave no walkable mesh");
     return nullptr;

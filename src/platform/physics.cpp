@@ -696,7 +696,9 @@ class World : public FrameSystem {
     return *world;
   }
 
-  World() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) { Scene::AddSystem(this); }
+  World() : config_(PoolSizes()), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
+    Scene::AddSystem(this);
+  }
 
   // --- Membership ---
 
@@ -1177,6 +1179,16 @@ class World : public FrameSystem {
       }
       rb.transform().setPosition(rb.transform().position() + motion);
     }
+  }
+
+  // A pair test holds one algorithm and one manifold, and only while it runs; Bullet's default
+  // pools (4096 of each, written through when made) would keep megabytes for that. A test that
+  // finds a small pool full takes from the heap instead.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
   }
 
   // Bullet's collision world is kept empty: it lends its dispatcher to the pair tests.
