@@ -10,7 +10,9 @@
 #include <string>
 
 #include "platform/backend/desktop/DesktopApp.h"
+#include "platform/random.h"
 #include "platform/runtime.h"
+#include "platform/store.h"
 
 namespace pt::desktop::shots {
 
@@ -22,6 +24,12 @@ inline bool HasDisplay() {
 // build/shots/, beside the binaries' folder, where a person looks at them after a run.
 inline std::string ShotsDir() {
   return std::filesystem::weakly_canonical(std::string(PT_BIN_DIR) + "/../shots").string();
+}
+
+// Where a picture called `name` goes (build/shots/NAME.png); the folder is made if need be.
+inline std::string ShotPath(const std::string& name) {
+  std::filesystem::create_directories(ShotsDir());
+  return ShotsDir() + "/" + name + ".png";
 }
 
 // Distinct colours (5 bits a channel) among every `step`-th pixel: a blank window, a flat clear
@@ -41,6 +49,30 @@ inline size_t Colours(const std::string& path, int step = 7) {
 // window draws the last state when the picture is taken.
 inline void Play(float seconds) {
   for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Runtime::Frame(1.0f / 60);
+}
+
+// Game time as above, then one drawn frame showing where it got to.
+inline void Play(DesktopApp& app, float seconds) {
+  Play(seconds);
+  app.Step();
+}
+
+// `n` drawn window frames, each one a game frame too.
+inline void Steps(DesktopApp& app, int n) {
+  for (int i = 0; i < n; ++i) app.Step();
+}
+
+// A fresh game seeded with `seed` as a returning player has it: Mia chosen, the consent given and
+// the first-run hint seen, so the menu opens with nothing over it.
+inline void InitReturningPlayer(uint32_t seed) {
+  RuntimeOptions o;
+  o.seed = seed;
+  Runtime::Init(o);
+  Random::InitState(seed);
+  Store::SetInt("Mia", 1);
+  Store::SetInt("Miaselected", 1);
+  Store::SetInt("privacy", 1);
+  Store::SetInt("firsttuto", 1);
 }
 
 // A window of the given size opening `scene`, stepped at a fixed 60 fps without vsync, so a

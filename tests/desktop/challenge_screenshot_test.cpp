@@ -37,34 +37,31 @@ TEST(ChallengeScreenshotTest, ADuelOpenRevealedAndTheRewardAtEveryShape) {
     DesktopOptions d = WindowAt("challenge", shape.w, shape.h);
     ASSERT_TRUE(app.Open(d));
     RewardedVideo::SetScripted(true);
-    auto steps = [&](int n) {
-      for (int i = 0; i < n; ++i) app.Step();
-    };
-    steps(70);  // past the opening second: the first duel dressed on its stands
+    Steps(app, 70);  // past the opening second: the first duel dressed on its stands
     ChalangeManager* challenge = Runtime::scene().FindObjectOfType<ChalangeManager>(true);
     ASSERT_NE(challenge, nullptr);
-    const std::string open = ShotsDir() + "/challenge-duel-" + tag + ".png";
+    const std::string open = ShotPath("challenge-duel-" + tag);
     EXPECT_TRUE(app.WriteScreenshot(open));
     challenge->VoteRight();
-    steps(62);
-    const std::string revealed = ShotsDir() + "/challenge-revealed-" + tag + ".png";
-    steps(130);  // and the duel's mark
+    Steps(app, 62);
+    const std::string revealed = ShotPath("challenge-revealed-" + tag);
+    Steps(app, 130);  // and the duel's mark
     EXPECT_TRUE(app.WriteScreenshot(revealed));
     // The other four duels at ten times the pace, alternating sides, to the reward panel.
     Time::setTimeScale(10);
-    steps(14);  // the second duel set up
+    Steps(app, 14);  // the second duel set up
     for (int duel = 1; duel < ChalangeManager::kDuels; ++duel) {
       duel % 2 ? challenge->VoteLeft() : challenge->VoteRight();
-      steps(36);  // 6 s: each of the three waits may end up to a frame late
+      Steps(app, 36);  // 6 s: each of the three waits may end up to a frame late
     }
     Time::setTimeScale(1);
     ASSERT_TRUE(challenge->rewardPanel->activeSelf());
-    steps(3);
-    const std::string reward = ShotsDir() + "/challenge-reward-" + tag + ".png";
+    Steps(app, 3);
+    const std::string reward = ShotPath("challenge-reward-" + tag);
     EXPECT_TRUE(app.WriteScreenshot(reward));
     challenge->DoubleReward();
-    steps(100);  // the level bar redrawn 1.5 s after the grant
-    const std::string done = ShotsDir() + "/challenge-done-" + tag + ".png";
+    Steps(app, 100);  // the level bar redrawn 1.5 s after the grant
+    const std::string done = ShotPath("challenge-done-" + tag);
     EXPECT_TRUE(app.WriteScreenshot(done));
     for (const std::string& shot : {open, revealed, reward, done}) EXPECT_GT(Colours(shot), 40u) << shot;
     app.Close();

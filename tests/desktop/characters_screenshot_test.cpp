@@ -22,11 +22,6 @@ namespace {
 
 using namespace shots;
 
-void Play(DesktopApp& app, float seconds) {
-  shots::Play(seconds);
-  app.Step();
-}
-
 // The avatar steps up to Poppy, as a player walking up to her would.
 void MeetPoppy() {
   GameObject* poppy = Runtime::scene().Find("StreetLife/People/Poppy");
@@ -80,8 +75,7 @@ TEST_P(CharactersScreenshotTest, TheTalkPanelAndAFollowerShowOverTheTown) {
     ASSERT_TRUE(app.Open(d));
     Play(app, 0.3f);
     shot.stage(app);
-    const std::string path = ShotsDir() + "/" + shot.name + "-" + std::to_string(width) + "x720.png";
-    std::filesystem::create_directories(ShotsDir());
+    const std::string path = ShotPath(std::string(shot.name) + "-" + std::to_string(width) + "x720");
     ASSERT_TRUE(app.WriteScreenshot(path));
     app.Close();
     Runtime::Shutdown();

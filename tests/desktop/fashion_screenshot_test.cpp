@@ -66,21 +66,18 @@ TEST(FashionScreenshotTest, TheThreeFramesShowTheModelAfterAShoot) {
     DesktopApp app;
     DesktopOptions d = WindowAt("fashion", shape.w, shape.h);
     ASSERT_TRUE(app.Open(d));
-    auto steps = [&](int n) {
-      for (int i = 0; i < n; ++i) app.Step();
-    };
-    steps(3);
+    Steps(app, 3);
     MyFashionManager* shoot = Runtime::scene().FindObjectOfType<MyFashionManager>(true);
     ASSERT_NE(shoot, nullptr);
-    const std::string before = ShotsDir() + "/fashion-frames-empty-" + tag + ".png";
+    const std::string before = ShotPath("fashion-frames-empty-" + tag);
     EXPECT_TRUE(app.WriteScreenshot(before));
     for (int photo = 0; photo < 3; ++photo) {
       shoot->TakePicture();
-      steps(20);  // the flash is over before the next
+      Steps(app, 20);  // the flash is over before the next
     }
     shoot->TakePicture();  // the end of the shoot: the results beside the frames
-    steps(3);
-    const std::string after = ShotsDir() + "/fashion-frames-" + tag + ".png";
+    Steps(app, 3);
+    const std::string after = ShotPath("fashion-frames-" + tag);
     EXPECT_TRUE(app.WriteScreenshot(after));
     for (const char* frame : {"Canvas/Frame0/Photo", "Canvas/Frame1/Photo", "Canvas/Frame2/Photo"}) {
       SCOPED_TRACE(frame);

@@ -32,11 +32,6 @@ struct Shot {
 
 // Game frames without drawing each one (the software renderer is slow); the window draws the
 // last state when the picture is taken.
-void Play(DesktopApp& app, float seconds) {
-  shots::Play(seconds);
-  app.Step();
-}
-
 RaceManager* Race() { return Runtime::scene().FindObjectOfType<RaceManager>(true); }
 
 const Shot kShots[] = {
@@ -93,8 +88,7 @@ TEST_P(RaceSchoolScreenshotTest, ScreensShowTheWorldWithTheirPartsOverIt) {
     ASSERT_TRUE(app.Open(d));
     Play(app, 0.3f);
     shot.stage(app);
-    const std::string path = ShotsDir() + "/" + shot.name + "-" + std::to_string(width) + "x720.png";
-    std::filesystem::create_directories(ShotsDir());
+    const std::string path = ShotPath(std::string(shot.name) + "-" + std::to_string(width) + "x720");
     ASSERT_TRUE(app.WriteScreenshot(path));
     app.Close();
     Runtime::Shutdown();

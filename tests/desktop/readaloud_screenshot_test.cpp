@@ -113,8 +113,7 @@ TEST_P(ReadAloudScreenshotTest, SpeakersAndPicturesSitClearOfEverythingElse) {
     Play(0.1f);
     app.Step();
     const std::string path =
-        ShotsDir() + "/readaloud-" + shot.name + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
-    std::filesystem::create_directories(ShotsDir());
+        ShotPath(std::string("readaloud-") + shot.name + "-" + std::to_string(width) + "x" + std::to_string(height));
     ASSERT_TRUE(app.WriteScreenshot(path));
     app.Close();
     Runtime::Shutdown();

@@ -178,9 +178,6 @@ TEST(ScreenshotPanelsTest, TheHomePanelsShowTheItemThePriceAndThePresent) {
   d.vsync = false;
   ASSERT_TRUE(app.Open(d));
   RewardedVideo::SetScripted(true);  // after the window's own video behaviour is set up
-  auto steps = [&](int n) {
-    for (int i = 0; i < n; ++i) app.Step();
-  };
   auto call = [](const char* path, const char* type, const char* op, std::vector<Value> args = {}) {
     GameObject* o = Runtime::scene().Find(path);
     ASSERT_NE(o, nullptr) << path;
@@ -191,15 +188,15 @@ TEST(ScreenshotPanelsTest, TheHomePanelsShowTheItemThePriceAndThePresent) {
       }
     FAIL() << "no " << type << " on " << path;
   };
-  steps(10);
+  Steps(app, 10);
   call("Canvas/Shop/Dress", "UnlockTestItem", "Tap");
-  steps(5);
+  Steps(app, 5);
   EXPECT_TRUE(app.WriteScreenshot(ShotsDir() + "/home-unlock.png"));
   call("Canvas/UnlockPanel/Reward", "Button", "Click");
-  steps(5);
+  Steps(app, 5);
   EXPECT_TRUE(app.WriteScreenshot(ShotsDir() + "/home-reward-over-unlock.png"));
   call("Managers", "LevelManager", "CalculLevel", {Value::Int(200)});
-  steps(100);
+  Steps(app, 100);
   EXPECT_TRUE(app.WriteScreenshot(ShotsDir() + "/home-level-up.png"));
   app.Close();
   RewardedVideo::SetScripted(false);

@@ -30,14 +30,7 @@ class SettingsScreenshotShapes : public ::testing::TestWithParam<int> {};
 TEST_P(SettingsScreenshotShapes, TheGateAndTheSettingsShowAtEveryScreenShape) {
   if (!HasDisplay()) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
   const int width = GetParam();
-  RuntimeOptions o;
-  o.seed = 11;
-  Runtime::Init(o);
-  Random::InitState(11);
-  Store::SetInt("Mia", 1);
-  Store::SetInt("Miaselected", 1);
-  Store::SetInt("privacy", 1);
-  Store::SetInt("firsttuto", 1);
+  InitReturningPlayer(11);
   DesktopApp app;
   DesktopOptions d = WindowAt("home", width, 720);
   ASSERT_TRUE(app.Open(d));
@@ -62,8 +55,7 @@ TEST_P(SettingsScreenshotShapes, TheGateAndTheSettingsShowAtEveryScreenShape) {
     stages[i]();
     for (int f = 0; f < 3; ++f) Runtime::Frame(1.0f / 60);
     app.Step();
-    const std::string path = ShotsDir() + "/" + names[i] + "-" + std::to_string(width) + "x720.png";
-    std::filesystem::create_directories(ShotsDir());
+    const std::string path = ShotPath(std::string(names[i]) + "-" + std::to_string(width) + "x720");
     ASSERT_TRUE(app.WriteScreenshot(path));
     EXPECT_GT(Colours(path, 3), 100u) << "not blank";
   }

@@ -62,14 +62,7 @@ void Dress(const std::vector<std::string>& worn, int skinIndex) {
 
 bool Shoot(const std::string& scene, const std::string& path, int width, int height, bool ui,
            const std::vector<std::string>& worn, int skinIndex) {
-  RuntimeOptions o;
-  o.seed = 11;
-  Runtime::Init(o);
-  Random::InitState(11);
-  Store::SetInt("Mia", 1);
-  Store::SetInt("Miaselected", 1);
-  Store::SetInt("privacy", 1);
-  Store::SetInt("firsttuto", 1);
+  InitReturningPlayer(11);
   Dress(worn, skinIndex);
   DesktopOptions d = WindowAt(scene, width, height);
   d.frames = 30;
@@ -159,8 +152,7 @@ TEST_P(WardrobeScreenshotShapes, TheRoomsShowAtEveryScreenShape) {
     room.stage();
     Runtime::Frame(1.0f / 60);
     app.Step();
-    const std::string path = ShotsDir() + "/" + room.name + "-" + std::to_string(width) + "x720.png";
-    std::filesystem::create_directories(ShotsDir());
+    const std::string path = ShotPath(std::string(room.name) + "-" + std::to_string(width) + "x720");
     ASSERT_TRUE(app.WriteScreenshot(path));
     app.Close();
     Runtime::Shutdown();

@@ -38,16 +38,8 @@ void Look(const GameObject& o, const GameObject& button, bool& word, bool& pictu
 class layout_ButtonPictures : public TownTest {};
 
 TEST_F(layout_ButtonPictures, EveryButtonWithAWordHasAPictureBesideIt) {
-  int scenes = 0, withWords = 0;
-  for (int index = 0; index < SceneManager::sceneCount(); ++index) {
-    const std::string name = SceneManager::NameAt(index);
-    if (!std::filesystem::exists(Resources::ResolvePath("scenes/" + name + ".json"))) continue;
-    ++scenes;
-    SCOPED_TRACE(name);
-    SetUp();
-    Store::SetInt("Leoselected", 1);
-    ASSERT_TRUE(SceneManager::LoadScene(name));
-    Frames(2);
+  int withWords = 0;
+  const int scenes = ForEveryScene([&](const std::string& name) {
     // The on-screen Jump is pressed like a button too.
     std::vector<const GameObject*> buttons;
     for (const Button* b : Runtime::scene().FindObjectsOfType<Button>(true)) buttons.push_back(&b->gameObject());
@@ -64,11 +56,9 @@ TEST_F(layout_ButtonPictures, EveryButtonWithAWordHasAPictureBesideIt) {
       ++withWords;
       EXPECT_TRUE(picture) << name << ": '" << path << "' has a word and no picture";
     }
-    TearDown();
-  }
+  });
   EXPECT_GE(scenes, 3) << "Splash, home and town at least";
   EXPECT_GT(withWords, 40) << "the buttons were found";
-  SetUp();
 }
 
 }  // namespace

@@ -18,17 +18,8 @@ constexpr float kMinTarget = 58;
 class layout_TouchTargets : public TownTest {};
 
 TEST_F(layout_TouchTargets, EveryControlInEverySceneIsAtLeast58PixelsEachWay) {
-  int scenes = 0, checked = 0;
-  for (int index = 0; index < SceneManager::sceneCount(); ++index) {
-    const std::string name = SceneManager::NameAt(index);
-    if (!std::filesystem::exists(Resources::ResolvePath("scenes/" + name + ".json"))) continue;
-    ++scenes;
-    SCOPED_TRACE(name);
-    SetUp();
-    Store::SetInt("Leoselected", 1);
-    UiScreen::SetSize(1280, 720);
-    ASSERT_TRUE(SceneManager::LoadScene(name));
-    Frames(2);
+  int checked = 0;
+  const int scenes = ForEveryScene([&](const std::string& name) {
     for (Selectable* s : Runtime::scene().FindObjectsOfType<Selectable>()) {
       // A slider drawn only as a bar (the XP bar, the race progress) takes no touch.
       if (dynamic_cast<Slider*>(s) && !s->interactable) continue;
@@ -53,11 +44,9 @@ TEST_F(layout_TouchTargets, EveryControlInEverySceneIsAtLeast58PixelsEachWay) {
           << name << ": '" << o.Path() << "' is " << w << " x " << h << " px, under " << kMinTarget;
       for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->SetActive(false);
     }
-    TearDown();
-  }
+  }, [] { UiScreen::SetSize(1280, 720); });
   EXPECT_GE(scenes, 3) << "Splash, home and town at least";
   EXPECT_GT(checked, 50) << "the controls were found";
-  SetUp();
 }
 
 }  // namespace

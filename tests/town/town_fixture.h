@@ -3,6 +3,8 @@
 // state dropped, trace lines captured.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,32 @@ class TownTest : public ::testing::Test {
     return n;
   }
   static GameObject* Find(std::string_view path) { return Runtime::scene().Find(path); }
+
+  // Every scene of the build's list in turn, each on a fresh app with Leo chosen (and whatever
+  // `prepare` adds), loaded and run two frames before `look` sees it; a fresh app is left behind
+  // for the test's own tear-down. Returns how many scenes were looked at.
+  int ForEveryScene(const std::function<void(const std::string& name)>& look,
+                    const std::function<void()>& prepare = {}) {
+    int scenes = 0;
+    for (int index = 0; index < SceneManager::sceneCount(); ++index) {
+      const std::string name = SceneManager::NameAt(index);
+      if (!std::filesystem::exists(Resources::ResolvePath("scenes/" + name + ".json"))) continue;
+      ++scenes;
+      SCOPED_TRACE(name);
+      SetUp();
+      Store::SetInt("Leoselected", 1);
+      if (prepare) prepare();
+      const bool loaded = SceneManager::LoadScene(name);
+      EXPECT_TRUE(loaded);
+      if (loaded) {
+        Frames(2);
+        look(name);
+      }
+      TearDown();
+    }
+    SetUp();
+    return scenes;
+  }
 };
 
 }  // namespace pt
