@@ -25,12 +25,6 @@ void Write(Text* label, const std::string& text) {
   if (label) label->setText(text);
 }
 
-// Rewards stay inside an int whatever a scene sets.
-int Times(int a, int b) {
-  const long long v = static_cast<long long>(a) * b;
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
-}
-
 template <typename T>
 T At(const std::vector<T>& list, int i, T fallback) {
   return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : fallback;
@@ -183,14 +177,14 @@ void ChalangeManager::GameOver() {
   // Decided now: a video that becomes ready later does not bring the button back.
   Show(Botton2x, RewardedVideo::IsReady());
   Show(rewardPanel, true);
-  earning2x = Mathf::SaturatingAdd(Times(10, earning), 10);
+  earning2x = Mathf::SaturatingAdd(Mathf::SaturatingMul(10, earning), 10);
   Write(textReward, std::to_string(earning2x));
   offered_ = true;
 }
 
 void ChalangeManager::Grant(int times) {
   rewarded_ = true;
-  if (levelManager) levelManager->CalculLevel(Times(earning2x, times));
+  if (levelManager) levelManager->CalculLevel(Mathf::SaturatingMul(earning2x, times));
   Show(rewardPanel, false);
   Show(exitPanel, true);
 }

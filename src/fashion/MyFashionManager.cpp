@@ -25,12 +25,6 @@ void Show(GameObject* o, bool active) {
   if (o) o->SetActive(active);
 }
 
-// Rewards stay inside an int however large a stored level is.
-int Times(int a, int b) {
-  const long long v = static_cast<long long>(a) * b;
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
-}
-
 void Write(Text* label, const std::string& text) {
   if (label) label->setText(text);
 }
@@ -107,15 +101,15 @@ Routine MyFashionManager::ShowFinishPanels() {
 
 int MyFashionManager::Points() const {
   // Read before any grant, so a level gained by this very reward does not change it.
-  return Times(Store::GetInt("level"), fashionS + stylS + PictureS);
+  return Mathf::SaturatingMul(Store::GetInt("level"), fashionS + stylS + PictureS);
 }
 
 void MyFashionManager::Grant(int times) {
   rewarded_ = true;
   const int points = Points();
   const int balance = Store::GetInt("coins");
-  if (levelManager) levelManager->CalculLevel(Times(points, times));
-  const int total = Mathf::SaturatingAdd(balance, Times(earning2x, times));
+  if (levelManager) levelManager->CalculLevel(Mathf::SaturatingMul(points, times));
+  const int total = Mathf::SaturatingAdd(balance, Mathf::SaturatingMul(earning2x, times));
   if (coinsManager) coinsManager->CoinsAnimate(total);
   Store::SetInt("coins", total);
   Show(exitPanel, true);

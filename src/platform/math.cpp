@@ -568,5 +568,10 @@ int SaturatingAdd(int a, int b) {
   return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
 }
 
+int SaturatingMul(int a, int b) {
+  const long long product = static_cast<long long>(a) * b;
+  return product > INT_MAX ? INT_MAX : product < INT_MIN ? INT_MIN : static_cast<int>(product);
+}
+
 }  // namespace Mathf
 }  // namespace pt

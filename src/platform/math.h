@@ -156,8 +156,9 @@ float Sign(float v);  // 1 for v >= 0, else -1
 int RoundToInt(float v);  // halves to even
 int FloorToInt(float v);
 int CeilToInt(float v);
-// Coin and XP sums saturate at the int range: a balance never wraps to a negative.
+// Coin and XP sums and products saturate at the int range: a balance never wraps to a negative.
 int SaturatingAdd(int a, int b);
+int SaturatingMul(int a, int b);
 }  // namespace Mathf
 
 // ---- The few that every sweep, agent and limb calls many times a frame, inline ----
