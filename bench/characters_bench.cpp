@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -87,20 +88,32 @@ int Spawn(int count, int warmFrames = 60) {
   return made;
 }
 
+// Kept out of line so a profiler can count the measured frames alone (callgrind's
+// --toggle-collect=*TimedFrame*), without the town's load and the walkers' first paths.
+[[gnu::noinline]] void TimedFrame() { pt::Runtime::Frame(kFrame); }
+
 void BM_TownStreetCharacters(benchmark::State& state) {
   OpenTown();
   const int extra = static_cast<int>(state.range(0));
   const int made = Spawn(extra);
   if (made < extra) state.SkipWithError("the town has no walkable mesh to put the walkers on");
   const int walkers = made + 6;
-  for (auto _ : state) pt::Runtime::Frame(kFrame);
+  for (auto _ : state) TimedFrame();
   state.counters["characters"] = walkers;
   state.counters["per_character_frame"] =
       benchmark::Counter(walkers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   pt::Runtime::Shutdown();
 }
-// The town's own six plus extra walkers: 30, 100, 300 and 1,000 in all.
-BENCHMARK(BM_TownStreetCharacters)->Arg(24)->Arg(94)->Arg(294)->Arg(994)->Unit(benchmark::kMicrosecond);
+// The town's own six plus extra walkers: 30, 100, 300 and 1,000 in all. Every run measures the
+// same five seconds of walking: a frame's cost depends on where the walkers are on their loop, so
+// runs of different lengths would not measure the same thing.
+BENCHMARK(BM_TownStreetCharacters)
+    ->Arg(24)
+    ->Arg(94)
+    ->Arg(294)
+    ->Arg(994)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 // Leaving the town with its crowd: every object, component and world entry goes. What one
 // character costs must not grow with the crowd.
@@ -126,5 +139,32 @@ void BM_TownNavMeshBake(benchmark::State& state) {
   pt::Runtime::Shutdown();
 }
 BENCHMARK(BM_TownNavMeshBake)->Unit(benchmark::kMillisecond);
+
+
+// TEMP probe: hashes every transform after a fixed walk.
+void BM_Probe(benchmark::State& state) {
+  for (auto _ : state) {
+    OpenTown();
+    const int made = Spawn(static_cast<int>(state.range(0)));
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, size_t n) { const unsigned char* c = static_cast<const unsigned char*>(p); for (size_t i = 0; i < n; ++i) { h ^= c[i]; h *= 1099511628211ull; } };
+    for (int f = 0; f < 900; ++f) {
+      pt::Runtime::Frame(kFrame);
+      if (f % 100 == 99)
+        for (const auto& o : pt::Runtime::scene().objects()) {
+          const pt::Vector3 p = o->transform().position();
+          const pt::Quaternion q = o->transform().rotation();
+          mix(&p, sizeof p);
+          mix(&q, sizeof q);
+          mix(o->name().data(), o->name().size());
+          const bool a = o->activeInHierarchy();
+          mix(&a, 1);
+        }
+    }
+    std::fprintf(stderr, "PROBE %d walkers hash %016llx\n", made, static_cast<unsigned long long>(h));
+    pt::Runtime::Shutdown();
+  }
+}
+BENCHMARK(BM_Probe)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -694,14 +694,14 @@ class NavigationWorld : public FrameSystem {
   };
 
   // Looked up among the few neighbours of the first polygon when it lies in the mesh's first
-  // tile (the whole town), else in a table by the pair.
-  Portal PortalOf(dtPolyRef from, dtPolyRef to) {
+  // tile (the whole town), else in a table by the pair. The reference holds until the next call.
+  const Portal& PortalOf(dtPolyRef from, dtPolyRef to) {
     unsigned int salt, tile, poly;
     baked_->mesh->decodePolyId(from, salt, tile, poly);
     if (tile == 0 && poly < portalsByPoly_.size()) {
       std::vector<PortalTo>& list = portalsByPoly_[poly];
       for (const PortalTo& e : list)
-        if (e.from == from && e.to == to) return e.portal;
+        if (e.to == to && e.from == from) return e.portal;
       list.push_back({from, to, WorkOutPortal(from, to)});
       return list.back().portal;
     }
@@ -709,6 +709,29 @@ class NavigationWorld : public FrameSystem {
     auto [it, fresh] = portals_.try_emplace(key);
     if (fresh) it->second = WorkOutPortal(from, to);
     return it->second;
+  }
+
+  // As Detour's closestPointOnPolyBoundary finds it. An agent's position and its target lie
+  // inside their polygons nearly always, and then the answer is the point itself: only the
+  // crossing test Detour makes decides that, without the distance to every edge it also works out.
+  bool ClosestOnBoundary(dtPolyRef ref, const float* pos, float* closest) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtVisfinite(pos) && dtStatusSucceed(baked_->mesh->getTileAndPolyByRef(ref, &tile, &poly))) {
+      bool inside = false;
+      const int nv = static_cast<int>(poly->vertCount);
+      for (int i = 0, j = nv - 1; i < nv; j = i++) {
+        const float* vi = &tile->verts[poly->verts[i] * 3];
+        const float* vj = &tile->verts[poly->verts[j] * 3];
+        if (((vi[2] > pos[2]) != (vj[2] > pos[2])) && (pos[0] < (vj[0] - vi[0]) * (pos[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
+          inside = !inside;
+      }
+      if (inside) {
+        dtVcopy(closest, pos);
+        return true;
+      }
+    }
+    return dtStatusSucceed(baked_->query->closestPointOnPolyBoundary(ref, pos, closest));
   }
 
   // As Detour's getPortalPoints finds it.
@@ -781,8 +804,8 @@ class NavigationWorld : public FrameSystem {
     if (!dtVisfinite(startPos) || !dtVisfinite(endPos) || !path || pathSize <= 0 || !path[0] || max <= 0) return;
     const dtNavMeshQuery& q = *baked_->query;
     float closestStart[3], closestEnd[3];
-    if (dtStatusFailed(q.closestPointOnPolyBoundary(path[0], startPos, closestStart))) return;
-    if (dtStatusFailed(q.closestPointOnPolyBoundary(path[pathSize - 1], endPos, closestEnd))) return;
+    if (!ClosestOnBoundary(path[0], startPos, closestStart)) return;
+    if (!ClosestOnBoundary(path[pathSize - 1], endPos, closestEnd)) return;
     if (!Append(closestStart, DT_STRAIGHTPATH_START, path[0], verts, flags, refs, count, max)) return;
     if (pathSize > 1) {
       float apex[3], portalLeft[3], portalRight[3];
@@ -793,18 +816,18 @@ class NavigationWorld : public FrameSystem {
       unsigned char leftType = 0, rightType = 0;
       dtPolyRef leftRef = path[0], rightRef = path[0];
       for (int i = 0; i < pathSize; ++i) {
-        float left[3], right[3];
+        const float *left, *right;
         unsigned char toType;
         if (i + 1 < pathSize) {
-          const Portal portal = PortalOf(path[i], path[i + 1]);
+          const Portal& portal = PortalOf(path[i], path[i + 1]);
           if (!portal.ok) {
             // path[i + 1] is no polygon: the path ends at the point of path[i] nearest the end.
             if (dtStatusFailed(q.closestPointOnPolyBoundary(path[i], endPos, closestEnd))) return;
             Append(closestEnd, 0, path[i], verts, flags, refs, count, max);
             return;
           }
-          dtVcopy(left, portal.left);
-          dtVcopy(right, portal.right);
+          left = portal.left;
+          right = portal.right;
           toType = portal.toType;
           // Starting right at the first portal: on to the next.
           if (i == 0) {
@@ -812,8 +835,7 @@ class NavigationWorld : public FrameSystem {
             if (dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
           }
         } else {
-          dtVcopy(left, closestEnd);
-          dtVcopy(right, closestEnd);
+          left = right = closestEnd;
           toType = DT_POLYTYPE_GROUND;
         }
         if (dtTriArea2D(apex, portalRight, right) <= 0.0f) {

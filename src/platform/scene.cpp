@@ -265,6 +265,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   dirty_ = false;  // force the walk below even if this one was dirty already
   MarkDirty();
+  object_->RefreshShownByTree();
   object_->UpdateActiveState(wasActive);
 }
 
@@ -314,9 +315,6 @@ ObjectRef::ObjectRef(GameObject* o) : object_(o), alive_(o ? o->alive_ : nullptr
 Transform& Component::transform() const { return object_->transform(); }
 const std::string& Component::name() const { return object_->name(); }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
-}
 
 void Component::setEnabled(bool enabled) {
   if (enabled == enabled_) return;
@@ -352,16 +350,19 @@ GameObject::GameObject(Scene& scene, std::string name)
 
 GameObject::~GameObject() { *alive_ = false; }
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent_)
-    if (!t->object_->activeSelf_) return false;
-  return !destroyed_;
+void GameObject::RefreshShownByTree() {
+  const Transform* parent = transform_.parent_;
+  shownByTree_ = activeSelf_ && (!parent || parent->object_->shownByTree_);
+  // A child that keeps its value keeps its whole subtree's.
+  for (Transform* c : transform_.children_)
+    if (c->object_->shownByTree_ != (shownByTree_ && c->object_->activeSelf_)) c->object_->RefreshShownByTree();
 }
 
 void GameObject::SetActive(bool active) {
   if (active == activeSelf_) return;
   const bool wasActive = activeInHierarchy();
   activeSelf_ = active;
+  RefreshShownByTree();
   UpdateActiveState(wasActive);
 }
 
@@ -468,6 +469,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     } else {
       o->transform_.parent_ = parent;
       parent->children_.push_back(&o->transform_);
+      o->shownByTree_ = parent->object_->shownByTree_;
     }
   }
   return o;
@@ -778,6 +780,7 @@ void Scene::DestroyTree(GameObject* root) {
   if (Transform* p = root->transform_.parent_) {
     std::erase(p->children_, &root->transform_);
     root->transform_.parent_ = nullptr;
+    root->RefreshShownByTree();
   }
   anyDestroyed_ = true;
 }
@@ -867,6 +870,7 @@ GameObject* Scene::CopyTree(const GameObject& original, Transform* parent) {
     GameObject* copy = CreateObject(it.from->name_, it.parent);
     copy->tag_ = it.from->tag_;
     copy->activeSelf_ = it.from->activeSelf_;
+    copy->RefreshShownByTree();
     copy->transform_.localPosition_ = it.from->transform_.localPosition_;
     copy->transform_.localRotation_ = it.from->transform_.localRotation_;
     copy->transform_.localScale_ = it.from->transform_.localScale_;

@@ -121,7 +121,7 @@ class Component {
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
   // Enabled, on an object shown in the hierarchy, not destroyed.
-  bool isActiveAndEnabled() const;
+  inline bool isActiveAndEnabled() const;
   bool destroyed() const { return destroyed_; }
   // Registered type name ("MenuManager"); empty for types not in the registry.
   const std::string& typeName() const;
@@ -198,7 +198,7 @@ class GameObject {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return shownByTree_ && !destroyed_; }
   void SetActive(bool active);
 
   Transform& transform() { return transform_; }
@@ -251,17 +251,27 @@ class GameObject {
   friend class Transform;
   GameObject(Scene& scene, std::string name);
   void UpdateActiveState(bool wasActive);
+  // Works out shownByTree_ again for this object and everything below it, after its own flag or
+  // its parent changed.
+  void RefreshShownByTree();
 
   Scene* scene_;
   std::string name_;
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
+  // Its own flag and every ancestor's are on. Kept up to date rather than walked for: the frame
+  // asks every component whether it is shown, and the walk up read each parent from memory.
+  bool shownByTree_ = true;
   bool destroyed_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<bool> alive_;
   int liveRoutines_ = 0;  // routines of its components not yet stopped or finished
 };
+
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
+}
 
 // Maps originals to their copies while a hierarchy is copied, so references inside the copied
 // part point at the copies and references outside stay as they were.

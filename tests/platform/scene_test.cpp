@@ -82,6 +82,50 @@ TEST_F(SceneTest, HierarchyActivationFollowsParentsAndCallbacksPair) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"C.OnDisable", "C.OnEnable"}));
 }
 
+// Whether an object is shown is kept with the object, not worked out from its parents on each
+// ask; every way the tree changes must keep the two the same.
+TEST_F(SceneTest, ShownInHierarchyFollowsEveryChangeOfTheTree) {
+  auto walked = [](const GameObject& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+      if (!t->gameObject().activeSelf()) return false;
+    return !o.destroyed();
+  };
+  auto agree = [&](const char* after) {
+    for (const auto& o : scene.objects())
+      EXPECT_EQ(o->activeInHierarchy(), walked(*o)) << o->Path() << " after " << after;
+  };
+  GameObject* a = scene.CreateObject("A");
+  GameObject* b = scene.CreateObject("B", &a->transform());
+  GameObject* c = scene.CreateObject("C", &b->transform());
+  GameObject* other = scene.CreateObject("Other");
+  scene.Awaken();
+  a->SetActive(false);
+  agree("hiding the root");
+  GameObject* late = scene.CreateObject("Late", &c->transform());
+  agree("a child made under a hidden tree");
+  b->SetActive(false);
+  a->SetActive(true);
+  agree("showing the root over a hidden middle");
+  c->transform().SetParent(&other->transform());
+  agree("moving out from under the hidden middle");
+  other->SetActive(false);
+  c->transform().SetParent(&b->transform(), false);
+  b->SetActive(true);
+  agree("moving back and showing the middle");
+  late->SetActive(false);
+  scene.Instantiate(*a);
+  agree("a copy of a tree with a hidden leaf");
+  late->SetActive(true);
+  GameObject* copy = scene.Instantiate(*a, &other->transform());
+  agree("a copy under a hidden parent");
+  other->SetActive(true);
+  copy->transform().SetParent(nullptr);
+  agree("the copy shown and made a root");
+  scene.DestroyImmediate(b);
+  agree("destroying the middle");
+  EXPECT_FALSE(late->activeInHierarchy());
+}
+
 TEST_F(SceneTest, DisabledComponentGetsAwakeButStartOnlyOnceEnabled) {
   auto* r = scene.CreateObject("A")->AddComponent<Recorder>();
   r->setEnabled(false);
