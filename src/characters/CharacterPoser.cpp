@@ -3,12 +3,14 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/camera.h"
 #include "platform/data.h"
 
 namespace pt {
 
 namespace {
 constexpr float kTau = 6.2831853f;
+constexpr float kSeenRadius = 3;  // metres round the middle of a body
 // Quaternion::Euler(deg, 0, 0) and Euler(0, 0, deg) to the last bit, without working out the
 // sines and cosines of the two zero angles: a crowd turns thousands of limbs a frame.
 constexpr Quaternion kNoTurn(0, 0, 0, 1);
@@ -70,6 +72,10 @@ void CharacterPoser::Lower(float y) {
 
 void CharacterPoser::LateUpdate() {
   if (!animator) return;
+  // Limbs no camera can see keep their last pose: every pose is worked out afresh from the rest
+  // pose, so a character that comes into view is right in that same frame. Most of a crowd round
+  // the town is out of view. The ball is generous, as the camera may still move this frame.
+  if (!Camera::allCameras().empty() && !Camera::AnySees(transform().position() + Vector3(0, 1, 0), kSeenRadius)) return;
   const AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
   const std::string_view state = animator->GetCurrentStateName(0);
   const float phase = info.normalizedTime * kTau;

@@ -48,6 +48,33 @@ Camera* Camera::main() {
 
 const std::vector<Camera*>& Camera::allCameras() { return Cameras(); }
 
+Camera* Camera::onScreen() {
+  Camera* main = Camera::main();
+  Camera* best = nullptr;
+  for (Camera* c : Cameras()) {
+    if (c->targetTexture || !c->isActiveAndEnabled()) continue;
+    if (!best || c->depth > best->depth || (c->depth == best->depth && c == main)) best = c;
+  }
+  return best;
+}
+
+bool Camera::AnySees(const Vector3& center, float radius) {
+  const Camera* screen = onScreen();
+  for (const Camera* c : Cameras()) {
+    if (c != screen && !c->targetTexture) continue;  // under the screen's camera: never shown
+    const Transform& t = c->transform();
+    const Vector3 v = Quaternion::Inverse(t.rotation()) * (center - t.position());
+    if (v.z < c->nearClipPlane - radius || v.z > c->farClipPlane + radius) continue;
+    // Each side plane leaves the eye at the view's slope; the ball is past one when its centre
+    // lies more than the radius beyond it.
+    const float ty = c->TanHalfFov(), tx = ty * c->aspect();
+    if (std::fabs(v.x) - v.z * tx > radius * std::sqrt(1 + tx * tx)) continue;
+    if (std::fabs(v.y) - v.z * ty > radius * std::sqrt(1 + ty * ty)) continue;
+    return true;
+  }
+  return false;
+}
+
 void Camera::SetScreenSize(int width, int height) {
   if (width < 1 || height < 1) {
     Log::Error("Camera.SetScreenSize: " + std::to_string(width) + " x " + std::to_string(height) +

@@ -39,6 +39,14 @@ class Camera : public Component {
   static Camera* main();
   // Enabled cameras on shown objects, in the order they were enabled.
   static const std::vector<Camera*>& allCameras();
+  // The camera whose picture fills the screen. Cameras draw in increasing depth and each clears
+  // the screen, so it is the deepest without a target texture; among equals the main camera,
+  // else the first enabled. Null when every camera draws into a texture.
+  static Camera* onScreen();
+  // Whether the ball lies at least partly inside what a camera draws: the view of onScreen() or
+  // of a camera with a target texture, between its near and far planes. Lets work that only
+  // shows (posing limbs) skip what nobody can see.
+  static bool AnySees(const Vector3& center, float radius);
 
   static void SetScreenSize(int width, int height);  // default 1280 x 720
   static int screenWidth();

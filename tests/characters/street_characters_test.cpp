@@ -9,6 +9,7 @@
 #include "characters/AICharacter.h"
 #include "characters/SpeakSystem.h"
 #include "platform/animation.h"
+#include "platform/camera.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/time.h"
@@ -274,6 +275,50 @@ TEST_F(StreetCharacterTest, TheTalkPanelOffersFollowAndStopAlwaysReleasesTheFoll
   PutAvatar(Pos(milo) + milo->transform().forward() * 1.0f);
   Frames(3);
   EXPECT_FALSE(speak->speakButton->activeSelf());
+}
+
+// Limbs are posed only where a camera can see them, and a character walking back into view is
+// posed in that same frame.
+TEST_F(StreetCharacterTest, LimbsSwingInViewAndKeepStillOutOfIt) {
+  Open();
+  AICharacter* c = Street("Poppy");
+  ASSERT_NE(c, nullptr);
+  const Transform* leg = c->transform().Find("LegL");
+  ASSERT_NE(leg, nullptr);
+  // The town's cameras follow the avatar; this test aims its own.
+  const std::vector<Camera*> town = Camera::allCameras();
+  ASSERT_FALSE(town.empty());
+  for (Camera* k : town) k->setEnabled(false);
+  Transform& eye = Runtime::scene().CreateObject("TestEye")->AddComponent<Camera>()->transform();
+  auto aim = [&](bool atHer) {
+    const Vector3 at = Pos(c) + Vector3(0, 1, 0);
+    eye.setPosition(at + Vector3(0, 2, -6));
+    eye.LookAt(atHer ? at : at + Vector3(0, 60, 0));
+  };
+  // The greatest turn of her left leg over a third of a second, the camera kept where it aims.
+  auto swing = [&](bool atHer) {
+    float most = 0;
+    aim(atHer);
+    Frames(1);
+    const Quaternion first = leg->localRotation();
+    for (int i = 0; i < 20; ++i) {
+      aim(atHer);
+      Frames(1);
+      most = std::max(most, Quaternion::Angle(first, leg->localRotation()));
+    }
+    return most;
+  };
+  Frames(30);
+  ASSERT_GT(Speed(c), 0.1f) << "she walks her circuit";
+  EXPECT_GT(swing(true), 10) << "seen, her legs swing";
+  EXPECT_EQ(swing(false), 0) << "seen by nobody, they keep still";
+  // Back in view: posed in the very frame, as her left leg swings opposite to her right.
+  const Transform* right = c->transform().Find("LegR");
+  aim(true);
+  Frames(1);
+  const Quaternion rest = Quaternion::identity();
+  EXPECT_NEAR(Quaternion::Angle(rest, leg->localRotation()), Quaternion::Angle(rest, right->localRotation()), 0.5f);
+  EXPECT_GT(swing(true), 10);
 }
 
 }  // namespace

@@ -52,6 +52,45 @@ TEST_F(CameraTest, APointStraightAheadLandsInTheScreenCentre) {
   camera->targetTexture = nullptr;
 }
 
+TEST_F(CameraTest, ABallIsSeenWhenAnyPartOfItIsInsideTheView) {
+  const Transform& t = camera->transform();
+  const Vector3 eye = t.position(), f = t.forward(), r = t.right(), u = t.up();
+  // 16:9 at 60 degrees: ten units ahead the view is 20.5 wide and 11.5 high.
+  struct Case {
+    const char* what;
+    Vector3 at;
+    float radius;
+    bool seen;
+  } cases[] = {
+      {"ahead", eye + f * 10, 0.1f, true},
+      {"behind", eye - f * 10, 1, false},
+      {"behind, but reaching past the near plane", eye - f * 0.5f, 1, true},
+      {"beyond the far plane", eye + f * 1003, 2, false},
+      {"reaching back over the far plane", eye + f * 1001, 2, true},
+      {"off to the right", eye + f * 10 + r * 12, 0.5f, false},
+      {"its edge inside on the right", eye + f * 10 + r * 10.6f, 0.5f, true},
+      {"above the top", eye + f * 10 + u * 7, 0.5f, false},
+      {"its edge inside at the top", eye + f * 10 + u * 6, 0.5f, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Camera::AnySees(c.at, c.radius), c.seen) << c.what;
+  // A camera under a deeper one is never shown; one drawing into a texture is.
+  GameObject* top = scene.CreateObject("Top");
+  top->transform().setPosition(eye - f * 50);
+  top->transform().setRotation(Quaternion::LookRotation(-f));
+  Camera* over = top->AddComponent<Camera>();
+  over->depth = 1;
+  scene.Awaken();
+  EXPECT_EQ(Camera::onScreen(), over);
+  EXPECT_FALSE(Camera::AnySees(eye + f * 10, 0.1f)) << "seen only by the camera underneath";
+  RenderTexture target(64, 64);
+  camera->targetTexture = &target;
+  EXPECT_TRUE(Camera::AnySees(eye + f * 10, 0.1f)) << "drawn into a texture";
+  camera->targetTexture = nullptr;
+  over->setEnabled(false);
+  camera->setEnabled(false);
+  EXPECT_FALSE(Camera::AnySees(eye + f * 10, 1)) << "with no camera on";
+}
+
 TEST_F(CameraTest, ConversionsAgreeWithTheMatricesTheRendererUses) {
   const Vector3 points[] = {{9, 0, 1}, {6, 4, 5}, {30, -3, -8}};
   const Matrix4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();

@@ -188,22 +188,10 @@ void SceneRenderer::DropStaleTargets() {
   }
 }
 
-Camera* SceneRenderer::ScreenCamera() {
-  // Cameras draw in increasing depth and each clears the screen, so the deepest one is what
-  // shows; among equals the main camera, else the first enabled.
-  Camera* main = Camera::main();
-  Camera* best = nullptr;
-  for (Camera* c : Camera::allCameras()) {
-    if (c->targetTexture || !c->isActiveAndEnabled()) continue;
-    if (!best || c->depth > best->depth || (c->depth == best->depth && c == main)) best = c;
-  }
-  return best;
-}
-
 void SceneRenderer::DrawScreen(int width, int height) {
   ++frame_;
   if ((frame_ & 63) == 0) DropStaleTargets();
-  Camera* main = ScreenCamera();
+  Camera* main = Camera::onScreen();
   // Texture cameras draw first so the meshes showing their pictures see this frame's.
   for (Camera* c : Camera::allCameras()) {
     if (!c->targetTexture || !c->isActiveAndEnabled() || c == main) continue;

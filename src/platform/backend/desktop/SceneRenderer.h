@@ -38,8 +38,6 @@ class SceneRenderer {
   void SetContactShadows(bool on) { contactShadows_ = on; }
 
   int submitted() const { return submitted_; }
-  // The camera whose view fills the screen: the enabled screen camera of the highest depth.
-  static Camera* ScreenCamera();
   // How a camera and the scene's light turn into the renderer's view and lighting.
   static CameraView ViewOf(const Camera& camera, float aspect);
   static Lighting LightingOf(const Light* light, const Camera* camera);
