@@ -476,6 +476,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 }
 
 void Scene::Register(Component* c) {
+  ++componentsVersion_;
   components_.push_back(c);
   updaters_.push_back(c);
   lateUpdaters_.push_back(c);
@@ -788,6 +789,7 @@ void Scene::DestroyTree(GameObject* root) {
 void Scene::ReclaimDestroyed() {
   if (!anyDestroyed_) return;
   anyDestroyed_ = false;
+  ++componentsVersion_;
   const auto dead = [](const Component* c) { return c->destroyed_; };
   std::erase_if(components_, dead);
   std::erase_if(updaters_, dead);

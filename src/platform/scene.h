@@ -3,6 +3,7 @@
 //
 // A scene is a tree of objects. Objects own their components; components are told about their
 // life through the callbacks below, in scene order, so every run is reproducible.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -350,6 +351,9 @@ class Scene {
   std::vector<GameObject*> roots() const;
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   size_t objectCount() const { return objects_.size(); }
+  // Moves on whenever a component joins the scene or a destroyed one leaves it, so code that looks
+  // for components of a type every few frames can keep what it found until this changes.
+  uint64_t componentsVersion() const { return componentsVersion_; }
 
   // --- Runtime side. ---
   // Runs the creation waves of a freshly built scene: every shown component gets Awake (then
@@ -410,6 +414,7 @@ class Scene {
   std::vector<ObjectRef> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   bool anyDestroyed_ = false;
+  uint64_t componentsVersion_ = 0;
   bool building_ = false;  // an Instantiate is copying: callbacks wait until it is whole
   uint64_t nextRoutineId_ = 1;
   float fixedAccumulator_ = 0;

@@ -27,9 +27,18 @@ void FallReset::LateUpdate() {
   };
   // Checked once a second of frames is plenty: a fall to floorY takes longer than that.
   if (++frame_ % kEvery != 0) return;
-  for (CharacterController* c : scene.FindObjectsOfType<CharacterController>()) putBack(c);
-  for (Rigidbody* r : scene.FindObjectsOfType<Rigidbody>())
-    if (putBack(r)) r->velocity = Vector3::zero();
+  // The movers are looked up again only when components came or went: with a crowd, a search
+  // through every component of the town each second costs more than the checks themselves.
+  if (&scene != cachedScene_ || scene.componentsVersion() != cachedVersion_) {
+    cachedScene_ = &scene;
+    cachedVersion_ = scene.componentsVersion();
+    controllers_ = scene.FindObjectsOfType<CharacterController>(true);
+    bodies_ = scene.FindObjectsOfType<Rigidbody>(true);
+  }
+  for (CharacterController* c : controllers_)
+    if (!c->destroyed() && c->isActiveAndEnabled()) putBack(c);
+  for (Rigidbody* r : bodies_)
+    if (!r->destroyed() && r->isActiveAndEnabled() && putBack(r)) r->velocity = Vector3::zero();
 }
 
 void FallReset::Describe(TypeBuilder<FallReset>& t) {

@@ -195,5 +195,39 @@ TEST_F(town_Obstacles, NoJumpLeavesTheTownAndAFallFarBelowComesBackToTheSpawnPoi
   EXPECT_TRUE(Logged("FallReset: 'Leo' fell out of the town; back at the spawn point"));
 }
 
+TEST_F(town_Obstacles, BodiesThatComeLaterAreCaughtToo) {
+  // The town has been watched for a while before these two appear far below the ground.
+  Frames(90);
+  Scene& scene = Runtime::scene();
+  GameObject* crate = scene.CreateObject("LateCrate");
+  crate->AddComponent<BoxCollider>();
+  Rigidbody* body = crate->AddComponent<Rigidbody>();
+  GameObject* hidden = scene.CreateObject("HiddenCrate");
+  hidden->AddComponent<BoxCollider>();
+  hidden->AddComponent<Rigidbody>();
+  crate->transform().setPosition({60, -40, 60});
+  hidden->transform().setPosition({60, -40, 60});
+  hidden->SetActive(false);
+  Frames(31);
+  const Vector3 spawn = Find("SpawnPoints/CityCenter")->transform().position();
+  const Vector3 p = crate->transform().position();
+  EXPECT_GT(p.y, spawn.y - 1) << "the late crate was not put back";
+  EXPECT_NEAR(p.x, spawn.x, 0.5f);
+  EXPECT_NEAR(p.z, spawn.z, 0.5f);
+  EXPECT_LT(body->velocity.y, 0.5f);
+  EXPECT_TRUE(Logged("FallReset: 'LateCrate' fell out of the town; back at the spawn point"));
+  EXPECT_LT(hidden->transform().position().y, -30) << "a hidden body is left where it is";
+
+  // One destroyed after the movers were looked up is skipped, and the next one made is found.
+  scene.Destroy(crate);
+  Frames(1);
+  GameObject* again = scene.CreateObject("LaterCrate");
+  again->AddComponent<BoxCollider>();
+  again->AddComponent<Rigidbody>();
+  again->transform().setPosition({60, -40, 60});
+  Frames(31);
+  EXPECT_GT(again->transform().position().y, spawn.y - 1);
+}
+
 }  // namespace
 }  // namespace pt
