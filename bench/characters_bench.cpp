@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -141,30 +140,5 @@ void BM_TownNavMeshBake(benchmark::State& state) {
 BENCHMARK(BM_TownNavMeshBake)->Unit(benchmark::kMillisecond);
 
 
-// TEMP probe: hashes every transform after a fixed walk.
-void BM_Probe(benchmark::State& state) {
-  for (auto _ : state) {
-    OpenTown();
-    const int made = Spawn(static_cast<int>(state.range(0)));
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](const void* p, size_t n) { const unsigned char* c = static_cast<const unsigned char*>(p); for (size_t i = 0; i < n; ++i) { h ^= c[i]; h *= 1099511628211ull; } };
-    for (int f = 0; f < 900; ++f) {
-      pt::Runtime::Frame(kFrame);
-      if (f % 100 == 99)
-        for (const auto& o : pt::Runtime::scene().objects()) {
-          const pt::Vector3 p = o->transform().position();
-          const pt::Quaternion q = o->transform().rotation();
-          mix(&p, sizeof p);
-          mix(&q, sizeof q);
-          mix(o->name().data(), o->name().size());
-          const bool a = o->activeInHierarchy();
-          mix(&a, 1);
-        }
-    }
-    std::fprintf(stderr, "PROBE %d walkers hash %016llx\n", made, static_cast<unsigned long long>(h));
-    pt::Runtime::Shutdown();
-  }
-}
-BENCHMARK(BM_Probe)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
