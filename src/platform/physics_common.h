@@ -25,13 +25,24 @@ void DeliverTriggerEvent(TriggerLedger::Kind kind, ColliderT& me, ColliderT& the
                                                                            : hooks.exit;
   GameObject* receivers[2] = {&me.gameObject(), nullptr};
   if (auto* rb = me.attachedRigidbody(); rb && &rb->gameObject() != receivers[0]) receivers[1] = &rb->gameObject();
+  auto skips = [&](const Component* c) { return hooks.twoD ? c->skipsTriggerStay2D() : c->skipsTriggerStay(); };
   for (GameObject* o : receivers) {
-    if (!o) continue;
+    if (!o || (stay && o->staysUnheard(hooks.twoD))) continue;
+    bool whole = true;
     for (size_t i = 0; i < o->components().size(); ++i) {
       Component* c = o->components()[i].get();
-      if (c->destroyed() || (stay && (hooks.twoD ? c->skipsTriggerStay2D() : c->skipsTriggerStay()))) continue;
-      if (o->destroyed() || !o->activeInHierarchy()) break;
+      if (c->destroyed() || (stay && skips(c))) continue;
+      if (o->destroyed() || !o->activeInHierarchy()) {
+        whole = false;
+        break;
+      }
       (c->*hook)(them);
+    }
+    // A component ignores stays from its first one on; once all do, the object is passed over.
+    if (stay && whole) {
+      bool anyListens = false;
+      for (const auto& c : o->components()) anyListens |= !c->destroyed() && !skips(c.get());
+      if (!anyListens) o->setStaysUnheard(hooks.twoD);
     }
   }
 }

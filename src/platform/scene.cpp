@@ -421,6 +421,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->object_ = this;
   components_.push_back(std::move(component));
+  staysUnheard_ = 0;
   scene_->Register(c);
   if (scene_->running() && !scene_->building_ && activeInHierarchy()) scene_->CallAwake(c);
   return c;

@@ -245,6 +245,12 @@ class GameObject {
   // Call-by-name: delivered by the data layer to every component of the object offering it.
   void SendMessage(std::string_view operation, std::string_view argument = {});
 
+  // For the physics worlds: set once every component here was seen to ignore trigger stays (3D
+  // or 2D), so the stays of a crowd's volumes skip looking at each component again. A component
+  // added clears it.
+  bool staysUnheard(bool twoD) const { return (staysUnheard_ & (twoD ? 2 : 1)) != 0; }
+  void setStaysUnheard(bool twoD) { staysUnheard_ |= twoD ? 2 : 1; }
+
  private:
   friend class Scene;
   friend class Component;
@@ -263,6 +269,7 @@ class GameObject {
   // Its own flag and every ancestor's are on. Kept up to date rather than walked for: the frame
   // asks every component whether it is shown, and the walk up read each parent from memory.
   bool shownByTree_ = true;
+  unsigned char staysUnheard_ = 0;
   bool destroyed_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -408,6 +408,24 @@ TEST_F(PhysicsTriggerTest, WalkingThroughGivesEnterStaysExitOnBothObjects) {
   EXPECT_EQ(gateLog->events, mirrored) << "the trigger's side hears the same, naming the player";
 }
 
+// An object whose components all ignore stays is passed over for them; one that gains a
+// listener while standing in the volume hears the rest of the stays and the exit.
+TEST_F(PhysicsTriggerTest, AListenerAddedInsideTheVolumeHearsItsStays) {
+  Floor();
+  gate = Block("Gate", {0, 1.5f, 0}, {4, 3, 4});
+  gate->GetComponent<BoxCollider>()->isTrigger = true;
+  player = Capsule({0, 0, 0});
+  scene.Awaken();
+  Frames(30);  // stays nobody takes
+  auto* late = player->gameObject().AddComponent<TriggerLog>();
+  gateLog = gate->AddComponent<TriggerLog>();
+  Frames(6);
+  player->transform().setPosition({10, 0, 0});
+  Frames(3);
+  EXPECT_EQ(late->Summary(), "stay Gate x5, exit Gate");
+  EXPECT_EQ(gateLog->Summary(), "stay Player x5, exit Player");
+}
+
 TEST_F(PhysicsTriggerTest, StaticCollidersDoNotTriggerButKinematicBodiesDo) {
   Floor();
   gate = Block("Gate", {0, 1, 0}, {2, 2, 2});
