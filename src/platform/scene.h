@@ -82,17 +82,20 @@ class Transform {
   friend class Scene;
   void MarkDirty();
 
-  GameObject* object_ = nullptr;
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  // What a pose write touches (the local position and turn, and the flags marking reads) comes
+  // first and together: a crowd writes eight limbs per character a frame, and every cache line
+  // more per limb is a miss more.
   Vector3 localPosition_;
   Quaternion localRotation_;
-  Vector3 localScale_ = Vector3::one();
-  mutable Matrix4 world_;
-  mutable Quaternion worldRotation_;
   mutable bool dirty_ = true;
   // Every descendant is dirty; cleared as soon as one of them is cleaned.
   mutable bool subtreeDirty_ = false;
+  GameObject* object_ = nullptr;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vector3 localScale_ = Vector3::one();
+  mutable Matrix4 world_;
+  mutable Quaternion worldRotation_;
 };
 
 // Lets code hold an object across frames and see when it was destroyed.
