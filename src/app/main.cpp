@@ -21,6 +21,7 @@
 
 #ifdef PT_HAVE_DESKTOP
 #include "platform/backend/desktop/DesktopApp.h"
+#include "platform/backend/desktop/DriverPreload.h"
 #define PT_WINDOW 1
 #endif
 
@@ -175,6 +176,16 @@ void RemoveSave(const std::string& path) {
 int main(int argc, char** argv) {
   Args args;
   if (!Parse(argc, argv, args)) return 2;
+#ifdef PT_WINDOW
+  if (!args.headless) {
+    // The game takes no typed text, but SDL opens X's input method all the same, and the local
+    // one reads the locale's whole compose table (thousands of lines, some 10 ms of the start).
+    // Keys and buttons do not go through it. Set before any thread, as the environment must be.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // The GL driver loads on a worker while the save and the content are read.
+    pt::desktop::DriverPreload::Start();
+  }
+#endif
 
   const std::string storePath = StorePath(args);
   const std::string dataDir = args.dataDir ? *args.dataDir : std::filesystem::path(storePath).parent_path().string();

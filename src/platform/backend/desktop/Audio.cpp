@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,12 +21,48 @@ int MixVolume(const AudioSource& s) { return int(std::lround(s.effectiveVolume()
 }  // namespace
 
 bool Audio::Init() {
+  Hold();
+  return Open();
+}
+
+void Audio::Hold() {
   Shutdown();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Trace(std::string("Audio: no sound device (") + SDL_GetError() + "); playing silent");
+  holding_ = true;
+  active_ = this;
+  AudioSource::SetHooks({&Audio::PlayHook, &Audio::StopHook});
+}
+
+bool Audio::Open() {
+  if (open_) return true;
+  const bool opened = OpenDevice();
+  std::vector<AudioSource*> held;
+  held.swap(held_);
+  holding_ = false;
+  if (!opened) {
+    // No sound: the sources keep their state alone, as in headless runs.
+    if (active_ == this) {
+      AudioSource::SetHooks({});
+      active_ = nullptr;
+    }
     return false;
   }
-  subsystem_ = true;
+  active_ = this;
+  AudioSource::SetHooks({&Audio::PlayHook, &Audio::StopHook});
+  Speech::UseVoice();
+  // What started while the device was opening starts now, from the start of its clip.
+  for (AudioSource* source : held)
+    if (source->isPlaying()) PlayHook(*source);
+  return true;
+}
+
+bool Audio::OpenDevice() {
+  if (!subsystem_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Log::Trace(std::string("Audio: no sound device (") + SDL_GetError() + "); playing silent");
+      return false;
+    }
+    subsystem_ = true;
+  }
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     // The subsystem stays up until Shutdown: quitting it waits ~0.1 s, which the start cannot spare.
     Log::Trace(std::string("Audio: the mixer does not open (") + Mix_GetError() + "); playing silent");
@@ -35,9 +72,6 @@ bool Audio::Init() {
   Mix_ReserveChannels(1);  // channel 0 is the read-aloud voice's alone
   owners_.assign(kChannels, nullptr);
   open_ = true;
-  active_ = this;
-  AudioSource::SetHooks({&Audio::PlayHook, &Audio::StopHook});
-  Speech::UseVoice();
   return true;
 }
 
@@ -58,6 +92,8 @@ void Audio::Shutdown() {
   chunks_.clear();
   channels_.clear();
   owners_.clear();
+  held_.clear();
+  holding_ = false;
   open_ = false;
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   subsystem_ = false;
@@ -82,6 +118,10 @@ void Audio::PlayHook(AudioSource& source) {
   Audio* a = active_;
   if (!a || !source.clip) return;
   StopHook(source);
+  if (!a->open_) {
+    if (a->holding_) a->held_.push_back(&source);
+    return;
+  }
   Mix_Chunk* chunk = a->ChunkFor(*source.clip);
   if (!chunk) {
     source.MarkFinished();
@@ -105,6 +145,10 @@ void Audio::PlayHook(AudioSource& source) {
 void Audio::StopHook(AudioSource& source) {
   Audio* a = active_;
   if (!a) return;
+  if (!a->open_) {
+    a->held_.erase(std::remove(a->held_.begin(), a->held_.end(), &source), a->held_.end());
+    return;
+  }
   auto it = a->channels_.find(&source);
   if (it == a->channels_.end()) return;
   const int channel = it->second;

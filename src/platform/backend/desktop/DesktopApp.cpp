@@ -9,6 +9,7 @@
 #include "platform/backend/desktop/Audio.h"
 #include "platform/backend/desktop/DesktopInput.h"
 #include "platform/backend/desktop/DevOverlay.h"
+#include "platform/backend/desktop/DriverPreload.h"
 #include "platform/backend/desktop/GlRenderer.h"
 #include "platform/backend/desktop/PngWorker.h"
 #include "platform/backend/desktop/SceneRenderer.h"
@@ -72,6 +73,7 @@ struct DesktopApp::Impl {
   bool open = false;
   bool focusLost = false, minimised = false, paused = false;
   bool inPostRender = false;
+  bool audioPending = false;  // held since Open, opened after the first frame
   int frames = 0;
   int width = 0, height = 0;  // drawable pixels last told to the UI and the cameras
   Clock::time_point lastTick, nextDeadline, opened;
@@ -89,8 +91,9 @@ struct DesktopApp::Impl {
     y = float(window.drawableHeight()) - p.y;
   }
 
-  void SyncSizes() {
-    const int w = std::max(window.drawableWidth(), 1), h = std::max(window.drawableHeight(), 1);
+  void SyncSizes() { SyncSizes(window.drawableWidth(), window.drawableHeight()); }
+  void SyncSizes(int drawableWidth, int drawableHeight) {
+    const int w = std::max(drawableWidth, 1), h = std::max(drawableHeight, 1);
     if (w == width && h == height) return;
     width = w;
     height = h;
@@ -233,6 +236,18 @@ struct DesktopApp::Impl {
     if (nextDeadline - now > std::chrono::milliseconds(2)) std::this_thread::sleep_until(nextDeadline);
   }
 
+  // The pictures the scene shows as it stands, decoded before there is a context (uploaded when
+  // the first frame draws them).
+  void PrefetchPictures() {
+    if (!options.drawUi) return;
+    std::vector<UiDrawItem> items;
+    UiDrawList::Build(items);
+    std::vector<const Sprite*> sprites;
+    for (const UiDrawItem& item : items)
+      if (item.image && item.image->sprite && !item.image->texture) sprites.push_back(item.image->sprite);
+    textures.Prefetch(sprites);
+  }
+
   static void CameraHook(Camera& camera) {
     if (g_current) g_current->d_->scene.RenderToTexture(camera);
   }
@@ -291,6 +306,9 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   d.fps = 0;
   d.firstFrameMs = -1;
   d.width = d.height = 0;
+  // The GL driver's libraries load on a worker (main starts it sooner) while what needs no GL is
+  // done first: the font, the first scene read and woken, the pictures it shows decoded.
+  DriverPreload::Start();
 
   WindowConfig config;
   config.width = options.width;
@@ -298,34 +316,15 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   config.fullscreen = options.fullscreen;
   config.vsync = options.vsync;
   config.hidden = options.hidden;
-  if (!d.window.Open(config)) return false;  // the window said why
-  // SDL unloads its X11 library when the last video user quits, and loading it again beside a
-  // GL driver that still holds the old one fails now and then; one reference for the process's
-  // life keeps a second window (a test, a restart) on the same display connection code.
-  static const bool keepVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  (void)keepVideo;
-  // What an earlier window left queued (its closing, its quit request) is not this one's.
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  d.window.ClearQuitRequest();
-  if (!d.renderer.Init()) {
-    Log::Error("DesktopApp: the renderer does not start on '" + d.window.glRenderer() + "'");
-    d.window.Close();
-    return false;
-  }
-  if (!d.text.Init()) Log::Error("DesktopApp: no font; the game runs without text");
-  if (!d.ui.Init()) {
-    Log::Error("DesktopApp: the UI drawer does not start");
-    d.renderer.Shutdown();
-    d.window.Close();
-    return false;
-  }
-  d.ui.SetTextRenderer(&d.text);
-  d.uiRenderer = std::make_unique<UiRenderer>(d.ui, d.textures, d.renderer.whiteTexture());
-  if (!d.uiRenderer->Init()) Log::Error("DesktopApp: turned pictures will be drawn upright");
-  d.input.Init();
-  d.audio.Init();
+  // With no display named at all the start stops here, before anything is read; otherwise SDL
+  // connects after the scene: its own libraries would only queue behind the driver's.
+  const bool displayNamed = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("SDL_VIDEODRIVER");
+  if (!displayNamed && !d.window.Connect()) return false;  // it said why
 
+  if (!d.text.Init()) Log::Error("DesktopApp: no font; the game runs without text");
+  // Sources that start with the scene are held; the device opens after the first frame.
+  d.audio.Hold();
+  d.audioPending = true;
   g_current = this;
   Camera::SetRenderHook(&Impl::CameraHook);
   RenderTexture::SetFetchHook(&Impl::FetchHook);
@@ -340,13 +339,61 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   PushMessaging::UseDesktopBehaviour();
   SurveyWall::UseDesktopBehaviour();
   d.open = true;
-  d.SyncSizes();  // before the scene wakes, so its canvases and cameras see the real screen
+  // Before the scene wakes, so its canvases and cameras see the screen: the size the window will
+  // have, for a desktop-sized one the display's (which only the connection tells). Should the
+  // window come out otherwise, the SyncSizes after it tells them, as a resize would.
+  if (options.fullscreen && !d.window.Connect()) {
+    Close();
+    return false;
+  }
+  int expectedWidth = options.width, expectedHeight = options.height;
+  SDL_DisplayMode desktop{};
+  if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    expectedWidth = desktop.w;
+    expectedHeight = desktop.h;
+  }
+  d.SyncSizes(expectedWidth, expectedHeight);
 
   if (!options.firstScene.empty() && !SceneManager::LoadScene(options.firstScene)) {
     Log::Error("DesktopApp: the first scene '" + options.firstScene + "' does not load");
     Close();
     return false;
   }
+  d.PrefetchPictures();
+
+  if (!d.window.Connect()) {  // it said why
+    Close();
+    return false;
+  }
+  // SDL unloads its X11 library when the last video user quits, and loading it again beside a
+  // GL driver that still holds the old one fails now and then; one reference for the process's
+  // life keeps a second window (a test, a restart) on the same display connection code.
+  static const bool keepVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  (void)keepVideo;
+  if (!d.window.Open(config)) {  // the window said why
+    Close();
+    return false;
+  }
+  DriverPreload::Finish();
+  // What an earlier window left queued (its closing, its quit request) is not this one's.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  d.window.ClearQuitRequest();
+  if (!d.renderer.Init()) {
+    Log::Error("DesktopApp: the renderer does not start on '" + d.window.glRenderer() + "'");
+    Close();
+    return false;
+  }
+  if (!d.ui.Init()) {
+    Log::Error("DesktopApp: the UI drawer does not start");
+    Close();
+    return false;
+  }
+  d.ui.SetTextRenderer(&d.text);
+  d.uiRenderer = std::make_unique<UiRenderer>(d.ui, d.textures, d.renderer.whiteTexture());
+  if (!d.uiRenderer->Init()) Log::Error("DesktopApp: turned pictures will be drawn upright");
+  d.input.Init();  // after the flush: pads plugged in before the start arrive as events
+  d.SyncSizes();
   d.opened = d.nextDeadline = Clock::now();
   d.ticked = false;
   return true;
@@ -381,10 +428,16 @@ bool DesktopApp::Step() {
     d.Draw(true, true);
     d.window.SwapBuffers();
     if (d.firstFrameMs < 0) {
+      d.textures.DropPrefetched();  // what the first frame did not show is decoded when shown
       d.firstFrameMs = Seconds(Clock::now() - g_processStart) * 1000.0;
       Log::Trace("DesktopApp: first frame of '" + Runtime::scene().name() + "' on screen " +
                  std::to_string(int(d.firstFrameMs)) + " ms after start");
     }
+  }
+  if (d.audioPending) {
+    d.audioPending = false;
+    d.audio.Open();
+    if (d.paused) d.audio.SetPaused(true);
   }
   d.photos.Poll();
   ++d.frames;
@@ -450,6 +503,7 @@ void DesktopApp::Close() {
   FinishPhotos();  // photos asked for are written before the window goes
   d.scene.FetchAll();  // and pictures only the GPU holds come home
   d.open = false;
+  d.audioPending = false;
   Store::Save();  // quitting writes everything out, as losing focus does
   if (g_current == this) {
     Camera::SetRenderHook(nullptr);

@@ -110,6 +110,16 @@ bool TextRenderer::Init(const std::string& fontPath) {
     return false;
   }
   fontPath_ = path;
+  // Every size is a face of its own; read from memory they parse the file without a system call
+  // per table, which was most of opening the first screen's sizes.
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    fontData_.resize(size > 0 ? size_t(size) : 0);
+    if (fontData_.empty() || std::fread(fontData_.data(), 1, fontData_.size(), f) != fontData_.size()) fontData_.clear();
+    std::fclose(f);
+  }
   if (!FaceFor(16)) {
     Shutdown();
     return false;
@@ -121,9 +131,11 @@ bool TextRenderer::Init(const std::string& fontPath) {
 void TextRenderer::Shutdown() {
   for (Face& f : faces_) TTF_CloseFont(f.font);
   faces_.clear();
+  std::vector<uint8_t>().swap(fontData_);  // after the faces that read from it
   for (Page& p : pages_) glDeleteTextures(1, &p.texture);
   pages_.clear();
   glyphs_.clear();
+  advances_.clear();
   fontPath_.clear();
   reportedAtlasFull_ = false;
   if (ttfInit_) TTF_Quit();
@@ -136,7 +148,8 @@ TextRenderer::Face* TextRenderer::FaceFor(float size) {
   for (Face& f : faces_) {
     if (f.size == px) return &f;
   }
-  TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), px);
+  TTF_Font* font = fontData_.empty() ? TTF_OpenFont(fontPath_.c_str(), px)
+                                      : TTF_OpenFontRW(SDL_RWFromConstMem(fontData_.data(), int(fontData_.size())), 1, px);
   if (!font) {
     Log::Error("TextRenderer: cannot open '" + fontPath_ + "' at " + std::to_string(px) + " px: " + TTF_GetError());
     return nullptr;
@@ -250,7 +263,16 @@ const TextRenderer::Glyph& TextRenderer::GlyphFor(Face& face, uint32_t codepoint
 float TextRenderer::Advance(Face& face, uint32_t prev, uint32_t codepoint) {
   float kern = 0;
   if (prev) kern = float(TTF_GetFontKerningSizeGlyphs32(face.font, prev, codepoint));
-  return kern + GlyphFor(face, codepoint).advance;
+  // Measuring takes the metrics alone: fitting a label tries sizes it is never drawn at, and
+  // rendering their glyphs into the atlas was most of the first screen's text.
+  const uint64_t key = (uint64_t(face.size) << 32) | codepoint;
+  if (auto found = glyphs_.find(key); found != glyphs_.end()) return kern + found->second.advance;
+  auto [it, added] = advances_.try_emplace(key, 0.0f);
+  if (added) {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(face.font, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0) it->second = float(advance);
+  }
+  return kern + it->second;
 }
 
 TextRenderer::Line TextRenderer::NextLine(Face& face, std::string_view text, size_t start, float wrapWidth) {

@@ -73,9 +73,11 @@ class TextRenderer {
   float Advance(Face& face, uint32_t prev, uint32_t codepoint);
 
   std::string fontPath_;
+  std::vector<uint8_t> fontData_;  // the font file, read once; the faces read from it
   bool ttfInit_ = false;
   std::deque<Face> faces_;  // deque: Face pointers survive opening more sizes
   std::unordered_map<uint64_t, Glyph> glyphs_;  // key: size << 32 | codepoint
+  std::unordered_map<uint64_t, float> advances_;  // measured but not drawn yet; same key
   std::vector<Page> pages_;
   std::vector<uint8_t> scratch_;
   bool reportedAtlasFull_ = false;

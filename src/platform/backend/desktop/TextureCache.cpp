@@ -89,17 +89,27 @@ void TextureCache::BleedEdges(uint8_t* rgba, int w, int h) {
 // Pictures get no mipmaps: on a software rasteriser building them costs a shader compile per
 // picture size, which was most of the menu's first frame, and pictures are drawn near their own
 // size. Sliced quads sample right up to the edge, so the edges clamp instead of wrapping.
-Texture TextureCache::Upload(int w, int h, const uint8_t* rgba) {
+std::vector<uint8_t> TextureCache::Prepare(int w, int h, const uint8_t* rgba) {
   if (w <= 0 || h <= 0 || !rgba) return {};
   std::vector<uint8_t> flipped(size_t(w) * size_t(h) * 4);
   const size_t row = size_t(w) * 4;
   for (int y = 0; y < h; ++y) std::memcpy(&flipped[size_t(h - 1 - y) * row], rgba + size_t(y) * row, row);
   BleedEdges(flipped.data(), w, h);
+  return flipped;
+}
+
+Texture TextureCache::Upload(int w, int h, const uint8_t* rgba) {
+  if (w <= 0 || h <= 0 || !rgba) return {};
+  const std::vector<uint8_t> prepared = Prepare(w, h, rgba);
+  return UploadPrepared(w, h, prepared.data());
+}
+
+Texture TextureCache::UploadPrepared(int w, int h, const uint8_t* prepared) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, prepared);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -126,9 +136,47 @@ int TextureCache::SliceBorder(const uint8_t* rgba, int width, int height) {
   return border;
 }
 
+bool TextureCache::IsSvg(const std::string& file) {
+  return file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
+}
+
+void TextureCache::Decode(Decoded& d) {
+  std::vector<uint8_t> rgba;
+  if (!GlRenderer::DecodeFile(d.file, rgba, d.width, d.height)) return;
+  d.border = SliceBorder(rgba.data(), d.width, d.height);
+  d.rgba = Prepare(d.width, d.height, rgba.data());
+}
+
+void TextureCache::Prefetch(const std::vector<const Sprite*>& sprites) {
+  for (const Sprite* sprite : sprites) {
+    if (!sprite || sprites_.count(sprite) || prefetched_.count(sprite) || IsSvg(sprite->file())) continue;
+    prefetched_[sprite] = decoded_.size();
+    decoded_.push_back({sprite->file(), {}, 0, 0, 0});
+    Decode(decoded_.back());
+  }
+}
+
+void TextureCache::DropPrefetched() {
+  prefetched_.clear();
+  std::vector<Decoded>().swap(decoded_);
+}
+
 const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
   if (!sprite) return nullptr;
   if (auto it = sprites_.find(sprite); it != sprites_.end()) return it->second.texture.valid() ? &it->second : nullptr;
+  if (auto it = prefetched_.find(sprite); it != prefetched_.end()) {
+    Decoded& d = decoded_[it->second];
+    prefetched_.erase(it);
+    if (!d.rgba.empty()) {
+      SpriteTexture& entry = sprites_[sprite];
+      entry.texture = UploadPrepared(d.width, d.height, d.rgba.data());
+      entry.border = d.border;
+      std::vector<uint8_t>().swap(d.rgba);  // the driver has its copy
+      if (entry.texture.valid()) return &entry;
+      return nullptr;
+    }
+    // It did not decode from its file: the sprite's own decoder says why, below.
+  }
   SpriteTexture& entry = sprites_[sprite];
   // The pictures on disk (shipped PNGs, the build's copies of the SVGs) are decoded here and let
   // go once uploaded: the sprite's own decoded copy would stay in memory beside the driver's for
@@ -137,8 +185,7 @@ const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
   int w = 0, h = 0;
   const uint8_t* px = nullptr;
   const std::string& file = sprite->file();
-  const bool svg = file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
-  if (!svg && GlRenderer::DecodeFile(file, decoded, w, h)) {
+  if (!IsSvg(file) && GlRenderer::DecodeFile(file, decoded, w, h)) {
     px = decoded.data();
   } else {
     const std::vector<unsigned char>& own = sprite->pixels();  // logs why, when it cannot decode
@@ -183,6 +230,7 @@ void TextureCache::DropUnusedRuntime() {
 }
 
 void TextureCache::Clear() {
+  DropPrefetched();
   for (auto& [sprite, entry] : sprites_) renderer_.DestroyTexture(entry.texture);
   for (auto& [texture, entry] : runtime_) renderer_.DestroyTexture(entry.texture);
   sprites_.clear();

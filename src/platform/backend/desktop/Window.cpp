@@ -32,13 +32,8 @@ bool Window::Fail(std::string message, std::string* error) {
   return false;
 }
 
-bool Window::Open(const WindowConfig& config, std::string* error) {
-  Close();
-  if (config.width <= 0 || config.height <= 0) {
-    return Fail("Window: size " + std::to_string(config.width) + "x" + std::to_string(config.height) +
-                    " is not a window size",
-                error);
-  }
+bool Window::Connect(std::string* error) {
+  if (videoInit_) return true;
   // Video is ref-counted by SDL, so audio and input can init their own subsystems beside us.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return Fail(std::string("Window: no display to open a window on (") + SDL_GetError() +
@@ -56,6 +51,19 @@ bool Window::Open(const WindowConfig& config, std::string* error) {
                     " driver); run inside a desktop session or under xvfb-run, or use --headless",
                 error);
   }
+  return true;
+}
+
+bool Window::Open(const WindowConfig& config, std::string* error) {
+  // A connection made beforehand (Connect) is kept; a window open before is not.
+  const bool connected = videoInit_ && !window_;
+  if (!connected) Close();
+  if (config.width <= 0 || config.height <= 0) {
+    return Fail("Window: size " + std::to_string(config.width) + "x" + std::to_string(config.height) +
+                    " is not a window size",
+                error);
+  }
+  if (!Connect(error)) return false;
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;

@@ -29,6 +29,9 @@ class Window {
   // False with a readable reason in `error` (also logged) when there is no display or no GL 3.3.
   // SDL's invisible offscreen driver counts as no display unless SDL_VIDEODRIVER names it.
   bool Open(const WindowConfig& config, std::string* error = nullptr);
+  // Only the display connection, for a start that does other work before the window: false with
+  // the same reason as Open when there is no display. Open connects itself when not connected.
+  bool Connect(std::string* error = nullptr);
   void Close();
   bool isOpen() const { return window_ != nullptr; }
 
