@@ -700,5 +700,74 @@ TEST(DesktopAudioTest, SourcesPlayOnMixerChannelsAndHandThemBackWhenDone) {
   Scene::SetCurrent(nullptr);
 }
 
+// The window opens the sound device only after its first frame: what the scene started before
+// then sounds once the device is open, and what stopped or died meanwhile does not.
+TEST(DesktopAudioTest, SourcesStartedWhileTheDeviceIsHeldPlayOnceItOpens) {
+  Audio audio;
+  audio.Hold();
+  EXPECT_FALSE(audio.ready());
+  Scene scene("audio");
+  Scene::SetCurrent(&scene);
+  scene.Awaken();
+  GameObject* o = scene.CreateObject("Speaker");
+  GameObject* gone = scene.CreateObject("Gone");
+  auto* music = o->AddComponent<AudioSource>();
+  auto* stopped = o->AddComponent<AudioSource>();
+  auto* dying = gone->AddComponent<AudioSource>();
+  for (AudioSource* s : {music, stopped, dying}) {
+    s->playOnAwake = false;
+    s->clip = Resources::LoadAudio("Sounds/dance");
+    s->loop = true;
+    ASSERT_NE(s->clip, nullptr);
+  }
+  music->Play();
+  stopped->Play();
+  dying->Play();
+  stopped->Stop();
+  scene.DestroyImmediate(gone);
+  EXPECT_TRUE(music->isPlaying()) << "the game sees it playing while the device opens";
+  EXPECT_EQ(audio.playingChannels(), 0);
+
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const bool ready = audio.Open();
+  unsetenv("SDL_AUDIODRIVER");
+  if (!ready) {
+    audio.Shutdown();
+    Scene::SetCurrent(nullptr);
+    GTEST_SKIP() << "SDL has no dummy sound driver here";
+  }
+  EXPECT_TRUE(audio.ready());
+  EXPECT_EQ(audio.playingChannels(), 1) << "only the source still playing starts";
+  music->Stop();
+  EXPECT_EQ(audio.playingChannels(), 0);
+  music->Play();
+  EXPECT_EQ(audio.playingChannels(), 1) << "later sources play at once";
+  audio.Shutdown();
+  Scene::SetCurrent(nullptr);
+}
+
+TEST(DesktopAudioTest, WithoutADeviceHeldSourcesKeepTheirStateAlone) {
+  Audio audio;
+  audio.Hold();
+  Scene scene("audio");
+  Scene::SetCurrent(&scene);
+  scene.Awaken();
+  auto* source = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
+  source->playOnAwake = false;
+  source->clip = Resources::LoadAudio("Sounds/click");
+  ASSERT_NE(source->clip, nullptr);
+  source->Play();
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  EXPECT_FALSE(audio.Open());
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_FALSE(audio.ready());
+  EXPECT_EQ(Audio::active(), nullptr) << "the hooks go with the device";
+  EXPECT_TRUE(source->isPlaying()) << "the game's state is kept as in headless runs";
+  source->Stop();
+  EXPECT_FALSE(source->isPlaying());
+  audio.Shutdown();
+  Scene::SetCurrent(nullptr);
+}
+
 }  // namespace
 }  // namespace pt::desktop

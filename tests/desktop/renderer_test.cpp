@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/desktop/Gl.h"
 #include "platform/backend/desktop/GlMath.h"
 #include "platform/backend/desktop/GlRenderer.h"
 #include "platform/backend/desktop/MeshLibrary.h"
 #include "platform/backend/desktop/ScreenshotWriter.h"
 #include "platform/backend/desktop/TextRenderer.h"
+#include "platform/backend/desktop/TextureCache.h"
 #include "platform/backend/desktop/UiBatcher.h"
 #include "platform/backend/desktop/Window.h"
+#include "platform/data.h"
 #include "platform/log.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -764,6 +767,49 @@ TEST_F(DesktopTest, PicturesDecodeFromPngAndJpegUprightAndGarbageIsRefused) {
   EXPECT_NE(lines[3].text.find("/no/such/picture.png"), std::string::npos);
 }
 
+// The start decodes the first screen's pictures before there is a GL context; uploaded later
+// they are the same textures, slice borders included, as pictures decoded on first use.
+TEST_F(DesktopTest, PicturesDecodedAheadUploadAsPicturesDecodedOnFirstUse) {
+  const Sprite* pill = Resources::LoadSprite("Sprites/pill");
+  const Sprite* star = Resources::LoadSprite("Sprites/star");
+  ASSERT_NE(pill, nullptr);
+  ASSERT_NE(star, nullptr);
+  TextureCache ahead(d_->renderer), onUse(d_->renderer);
+  ahead.Prefetch({pill, star, nullptr, pill});
+  auto texels = [](const Texture& t) {
+    std::vector<uint8_t> px(size_t(t.width) * size_t(t.height) * 4);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return px;
+  };
+  for (const Sprite* sprite : {pill, star}) {
+    SCOPED_TRACE(sprite->path());
+    const SpriteTexture* a = ahead.ForSprite(sprite);
+    const SpriteTexture* b = onUse.ForSprite(sprite);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->texture.width, b->texture.width);
+    EXPECT_EQ(a->texture.height, b->texture.height);
+    EXPECT_EQ(a->border, b->border);
+    EXPECT_TRUE(texels(a->texture) == texels(b->texture));
+    EXPECT_EQ(ahead.ForSprite(sprite), a) << "kept like any other";
+  }
+  EXPECT_GT(ahead.ForSprite(pill)->border, 0) << "the pill stretches by its middle";
+
+  // Pictures decoded ahead but not shown are let go and decoded again when shown.
+  const Sprite* heart = Resources::LoadSprite("Sprites/heart");
+  ASSERT_NE(heart, nullptr);
+  ahead.Prefetch({heart});
+  ahead.DropPrefetched();
+  const SpriteTexture* h = ahead.ForSprite(heart);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->texture.width, heart->width());
+  ahead.Clear();
+  onUse.Clear();
+}
+
 // --- UI ---
 
 TEST_F(DesktopTest, RoundedRectsHaveSoftCornersAndSolidEdges) {
@@ -817,6 +863,22 @@ TEST_F(DesktopTest, FillAmountShowsOnlyTheFilledPart) {
   }
 }
 
+// The start measures and fits the first screen's labels before there is a GL context; fitting a
+// label tries many sizes, and none of them may cost glyphs in the atlas.
+TEST(TextRendererTest, MeasuringNeedsNoContextAndPutsNoGlyphsInTheAtlas) {
+  TextRenderer t;
+  if (!t.Init()) GTEST_SKIP() << "no font installed";
+  const Vector2 hello = t.Measure("Hello", 24);
+  EXPECT_GT(hello.x, 24);
+  EXPECT_GE(hello.y, 24);
+  EXPECT_FLOAT_EQ(t.Measure("Hello", 24).x, hello.x) << "the second measure reads the kept metrics";
+  const float fitted = t.FitSize("Try the fashion show! Tap the dress, then pick a hat and some shoes.", 330, 90, 30, true);
+  EXPECT_LT(fitted, 30);
+  EXPECT_GT(t.Measure("Café €5", 24).x, t.Measure("Cafe 5", 24).x);
+  EXPECT_EQ(t.atlasPageCount(), 0);
+  t.Shutdown();
+}
+
 TEST_F(DesktopTest, TextMeasuresConsistently) {
   TextRenderer& t = d_->text;
   EXPECT_NE(t.fontPath().find("Quicksand"), std::string::npos) << t.fontPath();
@@ -832,6 +894,10 @@ TEST_F(DesktopTest, TextMeasuresConsistently) {
   EXPECT_GT(wrapped.y, hello.y * 2);
   EXPECT_GT(t.Measure("\xff\xfe broken \xe2\x82", 24).x, 0);  // malformed UTF-8 still lays out
   EXPECT_GT(t.Measure("Café €5", 24).x, t.Measure("Cafe 5", 24).x);
+  // Drawn glyphs and measured-only ones give the same widths.
+  const float before = t.Measure("Pastel Town", 31).x;
+  (void)UiFrame(FlatSky({0, 0, 0}), [](UiBatcher& ui) { ui.Text("Pastel Town", {0, 0, 400, 60}, 31, {1, 1, 1, 1}); });
+  EXPECT_FLOAT_EQ(t.Measure("Pastel Town", 31).x, before);
 }
 
 // The town's coin pill holds its count in a 180x84 box at 44 px, the level star its level in
