@@ -201,6 +201,9 @@ struct DesktopApp::Impl {
   // app's panels on top.
   void Draw(bool postRender, bool panels) {
     scene.DrawScreen(width, height);
+    // The first frame's UI queue decodes, uploads and renders glyphs for a while: the 3D view is
+    // filled meanwhile. Later frames queue their UI quickly and gain nothing from the extra flush.
+    if (firstFrameMs < 0) renderer.Flush();
     ui.Begin(width, height);
     if (options.drawUi) uiRenderer->Queue(width, height);
     ui.End();

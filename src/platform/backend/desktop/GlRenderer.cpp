@@ -242,6 +242,8 @@ void GlRenderer::Render(int width, int height) {
   RenderScene(0, width, height);
 }
 
+void GlRenderer::Flush() { glFlush(); }
+
 void GlRenderer::Render(const RenderTarget& target) {
   if (!target.valid()) {
     Log::Error("GlRenderer: render into a target that was never created");

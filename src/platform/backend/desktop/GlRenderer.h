@@ -74,6 +74,9 @@ class GlRenderer {
   int drawnCount() const { return static_cast<int>(drawn_.size()); }
 
   void Render(int width, int height);        // into the window's framebuffer, in pixels
+  // Hands what was drawn so far to the rasteriser without waiting for it. A software rasteriser
+  // fills nothing before a flush, so its threads then work while this one goes on queueing.
+  void Flush();
   void Render(const RenderTarget& target);   // into an offscreen target
 
   // The finished frame of the window (or of `target`) as top-down RGBA rows. The vector is
