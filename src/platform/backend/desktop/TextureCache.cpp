@@ -172,8 +172,7 @@ const SpriteTexture* TextureCache::ForSprite(const Sprite* sprite) {
       entry.texture = UploadPrepared(d.width, d.height, d.rgba.data());
       entry.border = d.border;
       std::vector<uint8_t>().swap(d.rgba);  // the driver has its copy
-      if (entry.texture.valid()) return &entry;
-      return nullptr;
+      return entry.texture.valid() ? &entry : nullptr;
     }
     // It did not decode from its file: the sprite's own decoder says why, below.
   }
