@@ -201,9 +201,11 @@ struct Body {
   Vector3 pos;
   Quaternion rot;
   Vector3 offset;  // the shape's centre in the object's rotated frame, scaled
-  Vector3 half;    // boxes: half extents
+  Vector3 half;    // boxes, cylinders: half extents
   float capRadius = 0, capHalf = 0;  // spheres, capsules along Y, controllers (skin included)
   Form form = Form::Other;
+  bool uprightCylinder = false;  // a cylinder standing on its axis: a cheap test can rule it out
+  float lean = 0;                // its axis's lean off vertical (the sine)
   Vector3 center;      // world centre of the shape
   Quaternion orient;   // world rotation of the shape (identity for controllers)
   uint32_t serial = 0;
@@ -373,6 +375,31 @@ float SegmentBoxDistance2(const Vector3& c, float h, const Vector3& e) {
   const float dz = std::max(std::fabs(c.z) - e.z, 0.0f);
   const float dy = std::max({0.0f, -e.y - (c.y + h), (c.y - h) - e.y});
   return dx * dx + dy * dy + dz * dz;
+}
+
+// Whether the path p + t d (t in 0..1) stays further than `reach` across from the upright axis
+// through c, seen from above. No point of the path then comes within `reach` of anything on that
+// axis either, which rules a capsule or cylinder standing there out of a sweep.
+bool ApartAcross(const Vector3& p, const Vector3& d, const Vector3& c, float reach) {
+  const float fx = c.x - p.x, fz = c.z - p.z;
+  const float dd = d.x * d.x + d.z * d.z;
+  const float s = dd > 0 ? std::clamp((fx * d.x + fz * d.z) / dd, 0.0f, 1.0f) : 0.0f;
+  const float ox = fx - d.x * s, oz = fz - d.z * s;
+  return ox * ox + oz * oz > reach * reach;
+}
+
+// Whether an upright capsule (half segment h, radius r) swept from p by d stays too far from a
+// standing cylinder (centre c, radius rc, half height hc, its axis leaning off vertical by the
+// sine `lean`) for Bullet's cast to call it a touch: the cast only stops once within a
+// millimetre of the surface, and never finds the shapes nearer than they are. The slack covers
+// the lean and rounding. Apart along Y, or apart across where the path comes nearest the axis,
+// rules the pair out without the narrow phase.
+bool ClearOfUprightCylinder(const Vector3& p, const Vector3& d, float h, float r, const Vector3& c, float rc, float hc,
+                            float lean) {
+  const float slack = 1.5e-3f + (rc + hc) * lean;
+  const float bottom = std::min(p.y, p.y + d.y) - h - r, top = std::max(p.y, p.y + d.y) + h + r;
+  if (bottom > c.y + hc + slack || top < c.y - hc - slack) return true;
+  return ApartAcross(p, d, c, rc + r + slack);
 }
 
 // ---- Uniform grids over XZ for every query ---------------------------------------------------
@@ -610,7 +637,8 @@ std::unique_ptr<btConvexShape> BuildShape(const ShapeSpec& s, const Vector3& los
     case ShapeSpec::Kind::Cylinder: {
       const Vector3 h = Vector3::Scale(s.dims, k) * 0.5f;
       if (h.x < 0 || h.y < 0 || h.z < 0) break;
-      auto cyl = std::make_unique<btCylinderShape>(btVector3(clampDim(h.x), clampDim(h.y), clampDim(h.z)));
+      b.half = {clampDim(h.x), clampDim(h.y), clampDim(h.z)};
+      auto cyl = std::make_unique<btCylinderShape>(Bt(b.half));
       cyl->setMargin(std::min(0.02f, std::min({h.x, h.y}) * 0.5f + kMinDim));
       return cyl;
     }
@@ -882,6 +910,9 @@ class World : public FrameSystem {
       } else if (!g_bulletOnly && o->form == Body::Form::Capsule) {
         const Vector3 axis{0, o->capHalf + m.capHalf, 0};
         const float r = o->capRadius + m.capRadius;
+        // Most neighbours in a crowd pass by well clear; the closed form then cannot find a hit
+        // (a millimetre is far beyond its rounding), so it is spared.
+        if (ApartAcross(from, d, o->center, r + 1e-3f)) return;
         if (RayCapsule(from, d, o->center - axis, o->center + axis, r, h)) {
           hit = true;
           // From the grown capsule's core back to the obstacle's own surface.
@@ -890,6 +921,10 @@ class World : public FrameSystem {
           h.point = core + h.normal * o->capRadius;
         }
       } else {
+        if (!g_bulletOnly && o->uprightCylinder &&
+            ClearOfUprightCylinder(from, d, m.capHalf, m.capRadius, o->center, std::max(o->half.x, o->half.z),
+                                   o->half.y, o->lean))
+          return;
         if (!bulletReady) {
           fromT.setIdentity();
           toT.setIdentity();
@@ -1084,6 +1119,11 @@ class World : public FrameSystem {
         b.form = b.desc.axis == 1 && YawOnly(b.orient) ? Body::Form::Capsule : Body::Form::Other;
         break;
       default: b.form = Body::Form::Other; break;
+    }
+    b.uprightCylinder = b.desc.kind == ShapeSpec::Kind::Cylinder && YawOnly(b.orient);
+    if (b.uprightCylinder) {
+      const Vector3 axis = b.orient * Vector3::up();
+      b.lean = std::sqrt(axis.x * axis.x + axis.z * axis.z);
     }
     btVector3 lo, hi;
     b.shape->getAabb(t, lo, hi);
