@@ -178,6 +178,11 @@ constexpr float kSlabHalfThickness = 0.05f;
 // Turned about Y alone, so an upright capsule stays upright in the shape's own frame.
 bool YawOnly(const Quaternion& q) { return (q * Vector3::up()).y >= 1 - 1e-6f; }
 
+// A root's world pose is its local one, bit for bit: read so, it does not build the transform's
+// matrix, which nothing here needs.
+Vector3 WorldPosition(const Transform& t) { return t.parent() ? t.position() : t.localPosition(); }
+Quaternion WorldRotation(const Transform& t) { return t.parent() ? t.rotation() : t.localRotation(); }
+
 }  // namespace
 
 namespace physics_detail {
@@ -839,13 +844,21 @@ class World : public FrameSystem {
         BuildShape(oldSpec, oldScale, b, ignored);  // back to the sizes of the shape it keeps
       }
     }
-    const Vector3 pos = t.position();
-    const Quaternion rot = t.rotation();
+    const Vector3 pos = WorldPosition(t);
+    const Quaternion rot = WorldRotation(t);
     if (changed || !Same(pos, b.pos) || !Same(rot, b.rot)) {
       b.pos = pos;
       b.rot = rot;
       Place(b);
     }
+  }
+
+  // After a controller's own move, synced just before it: only its position can have changed.
+  void SyncMoved(Body& b) {
+    const Vector3 pos = WorldPosition(b.owner->transform());
+    if (Same(pos, b.pos)) return;
+    b.pos = pos;
+    Place(b);
   }
 
   void SyncAll() {
@@ -1106,6 +1119,20 @@ class World : public FrameSystem {
     btTransform t;
     t.setIdentity();
     b.center = b.pos + b.rot * b.offset;
+    if (b.controller) {
+      // Always upright, so Bullet's box for its capsule is the capsule's sizes about the centre;
+      // worked out here without turning an identity rotation into a basis and back.
+      b.orient = Quaternion::identity();
+      t.setOrigin(Bt(b.center));
+      b.object.setWorldTransform(t);
+      b.form = Body::Form::Capsule;
+      b.uprightCylinder = false;
+      const Vector3 reach{b.capRadius, b.capRadius + b.capHalf, b.capRadius};
+      b.lo = b.center - reach;
+      b.hi = b.center + reach;
+      grid_.Place(b);
+      return;
+    }
     b.orient = b.controller ? Quaternion::identity() : b.rot;
     t.setRotation(Bt(b.orient));
     t.setOrigin(Bt(b.center));
@@ -1503,8 +1530,8 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
 
   const Vector3 delta = chosen->end - start;
   if (delta.sqrMagnitude() > 0) {
-    transform().setPosition(transform().position() + delta);
-    w.SyncBody(b);
+    transform().setPosition(WorldPosition(transform()) + delta);
+    w.SyncMoved(b);
   }
   const float dt = Time::deltaTime();
   velocity_ = dt > 0 ? delta / dt : Vector3::zero();
