@@ -194,30 +194,33 @@ struct Body {
 
   static constexpr uint32_t kNoSlot = UINT32_MAX;
 
+  // What a sweep past the body reads comes first, together, ahead of Bullet's object.
   Vector3 lo, hi;  // world box
-  uint32_t slot = kNoSlot;  // its box's place in the broadphase's packed table
-  Collider* owner = nullptr;
-  CharacterController* controller = nullptr;
-  Rigidbody* rigidbody = nullptr;
-  btCollisionObject object;
-  std::unique_ptr<btConvexShape> shape;
-  ShapeSpec desc;
-  Vector3 scale{NAN, NAN, NAN};
-  Vector3 pos;
-  Quaternion rot;
-  Vector3 offset;  // the shape's centre in the object's rotated frame, scaled
-  Vector3 half;    // boxes, cylinders: half extents
-  float capRadius = 0, capHalf = 0;  // spheres, capsules along Y, controllers (skin included)
   Form form = Form::Other;
   bool uprightCylinder = false;  // a cylinder standing on its axis: a cheap test can rule it out
   float lean = 0;                // its axis's lean off vertical (the sine)
   Vector3 center;      // world centre of the shape
   Quaternion orient;   // world rotation of the shape (identity for controllers)
+  Quaternion inverse;  // and its inverse, for the tests in the shape's own frame
+  Vector3 half;    // boxes, cylinders: half extents
+  float capRadius = 0, capHalf = 0;  // spheres, capsules along Y, controllers (skin included)
   uint32_t serial = 0;
+  Collider* owner = nullptr;
+  CharacterController* controller = nullptr;
+  Rigidbody* rigidbody = nullptr;
+  const Transform* xf = nullptr;  // the owner's
+  uint32_t slot = kNoSlot;  // its box's place in the broadphase's packed table
   // Grid membership.
   int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;
   bool big = false, inGrid = false;
   uint8_t grid = 0;  // which of the broadphase's grids holds it
+  Vector3 scale{NAN, NAN, NAN};
+  Vector3 pos;
+  Quaternion rot;
+  Vector3 offset;  // the shape's centre in the object's rotated frame, scaled
+  ShapeSpec desc;
+  std::unique_ptr<btConvexShape> shape;
+  btCollisionObject object;
 
   bool trigger() const { return owner->isTrigger && !controller; }
   bool moving() const { return controller || rigidbody; }
@@ -739,6 +742,7 @@ class World : public FrameSystem {
     if (c.body()) return;
     auto b = std::make_unique<Body>();
     b->owner = &c;
+    b->xf = &c.transform();
     b->controller = dynamic_cast<CharacterController*>(&c);
     c.Describe(b->desc);
     b->scale = c.transform().lossyScale();
@@ -821,7 +825,7 @@ class World : public FrameSystem {
   // --- Keeping up with transforms ---
 
   void SyncBody(Body& b) {
-    const Transform& t = b.owner->transform();
+    const Transform& t = *b.xf;
     ShapeSpec desc;
     b.owner->Describe(desc);
     const Vector3 scale = t.lossyScale();
@@ -855,7 +859,7 @@ class World : public FrameSystem {
 
   // After a controller's own move, synced just before it: only its position can have changed.
   void SyncMoved(Body& b) {
-    const Vector3 pos = WorldPosition(b.owner->transform());
+    const Vector3 pos = WorldPosition(*b.xf);
     if (Same(pos, b.pos)) return;
     b.pos = pos;
     Place(b);
@@ -876,21 +880,30 @@ class World : public FrameSystem {
   // --- Queries ---
 
   // The solid bodies whose boxes overlap one box, with their boxes, gathered once for the few
-  // sweeps of a move that all stay inside it.
+  // sweeps of a mover's move that all stay inside it; those its sweeps never stop at (itself, a
+  // trigger, a collider of its own rigidbody) are left out here rather than at every sweep.
   struct Near {
     Vector3 lo, hi;
     Body* body;
   };
   struct Gathered {
     Vector3 lo, hi;
+    const Body* mover = nullptr;
     std::vector<Near> bodies;
   };
 
-  void Gather(const Vector3& lo, const Vector3& hi, Gathered& g) {
+  static bool PassesThrough(const Body& m, const Body& o) {
+    return &o == &m || o.trigger() || (m.rigidbody && o.rigidbody == m.rigidbody);
+  }
+
+  void Gather(const Body& m, const Vector3& lo, const Vector3& hi, Gathered& g) {
     g.lo = lo;
     g.hi = hi;
+    g.mover = &m;
     g.bodies.clear();
-    grid_.Query(lo, hi, bodies_, Broadphase::kSolid, [&](Body* o) { g.bodies.push_back({o->lo, o->hi, o}); });
+    grid_.Query(lo, hi, bodies_, Broadphase::kSolid, [&](Body* o) {
+      if (!PassesThrough(m, *o)) g.bodies.push_back({o->lo, o->hi, o});
+    });
   }
 
   // The mover's capsule from `from` to `to` (centres): the nearest solid in the way. With `near`
@@ -906,11 +919,10 @@ class World : public FrameSystem {
     btTransform fromT, toT;  // for Bullet's casts
     bool bulletReady = false;
     auto test = [&](Body* o) {
-      if (o == &m || o->trigger() || (m.rigidbody && o->rigidbody == m.rigidbody)) return;
       Hit h;
       bool hit = false;
       if (!g_bulletOnly && o->form == Body::Form::Box) {
-        const Quaternion inv = Quaternion::Inverse(o->orient);
+        const Quaternion& inv = o->inverse;
         Vector3 e = o->half;
         e.y += m.capHalf;  // the upright segment swept over the box: the box grows along Y
         if (RayRoundedBox(inv * (from - o->center), inv * d, e, m.capRadius, h)) {
@@ -960,13 +972,15 @@ class World : public FrameSystem {
       if (!out.hit || h.t < out.fraction || (h.t == out.fraction && o->serial < out.body->serial))
         out = {true, std::max(h.t, 0.0f), h.normal, h.point, o};
     };
-    if (near && near->lo.x <= lo.x && near->lo.y <= lo.y && near->lo.z <= lo.z && near->hi.x >= hi.x &&
-        near->hi.y >= hi.y && near->hi.z >= hi.z) {
+    if (near && near->mover == &m && near->lo.x <= lo.x && near->lo.y <= lo.y && near->lo.z <= lo.z &&
+        near->hi.x >= hi.x && near->hi.y >= hi.y && near->hi.z >= hi.z) {
       for (const Near& n : near->bodies)
         if (n.lo.x <= hi.x && n.hi.x >= lo.x && n.lo.y <= hi.y && n.hi.y >= lo.y && n.lo.z <= hi.z && n.hi.z >= lo.z)
           test(n.body);
     } else {
-      grid_.Query(lo, hi, bodies_, Broadphase::kSolid, test);
+      grid_.Query(lo, hi, bodies_, Broadphase::kSolid, [&](Body* o) {
+        if (!PassesThrough(m, *o)) test(o);
+      });
     }
     return out;
   }
@@ -1011,7 +1025,7 @@ class World : public FrameSystem {
       if (!g_bulletOnly && (o->form == Body::Form::Box || o->form == Body::Form::Capsule)) {
         // A ray that starts inside a shape does not see it.
         if (o->form == Body::Form::Box) {
-          const Quaternion inv = Quaternion::Inverse(o->orient);
+          const Quaternion& inv = o->inverse;
           const Vector3 p = inv * (from - o->center);
           if (std::fabs(p.x) > o->half.x || std::fabs(p.y) > o->half.y || std::fabs(p.z) > o->half.z)
             found = RayRoundedBox(p, inv * d, o->half, 0, h) && h.t > 0;
@@ -1122,7 +1136,7 @@ class World : public FrameSystem {
     if (b.controller) {
       // Always upright, so Bullet's box for its capsule is the capsule's sizes about the centre;
       // worked out here without turning an identity rotation into a basis and back.
-      b.orient = Quaternion::identity();
+      b.orient = b.inverse = Quaternion::identity();
       t.setOrigin(Bt(b.center));
       b.object.setWorldTransform(t);
       b.form = Body::Form::Capsule;
@@ -1134,6 +1148,7 @@ class World : public FrameSystem {
       return;
     }
     b.orient = b.controller ? Quaternion::identity() : b.rot;
+    b.inverse = Quaternion::Inverse(b.orient);
     t.setRotation(Bt(b.orient));
     t.setOrigin(Bt(b.center));
     b.object.setWorldTransform(t);
@@ -1398,7 +1413,7 @@ class Mover {
       const float travel = std::max(motion.y, 0.0f) + lift + std::sqrt(motion.x * motion.x + motion.z * motion.z) +
                            std::max(-motion.y, 0.0f) + lift + 0.05f;
       const Vector3 reach{b_.capRadius + travel, b_.capHalf + b_.capRadius + travel, b_.capRadius + travel};
-      w_.Gather(start - reach, start + reach, nearby);
+      w_.Gather(b_, start - reach, start + reach, nearby);
     }
     const World::Gathered* near = &nearby;
 
