@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -159,12 +160,12 @@ using physics_detail::ShapeSpec;
 namespace {
 
 // Bit for bit, so a NaN someone wrote is seen once rather than as a change every step.
-bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-bool Same(const Vector3& a, const Vector3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
+static_assert(sizeof(Vector3) == 3 * sizeof(float));
+bool Same(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
 bool Same(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
-bool Same(const ShapeSpec& a, const ShapeSpec& b) {
-  return a.kind == b.kind && Same(a.center, b.center) && Same(a.dims, b.dims) && a.axis == b.axis;
-}
+// Every field, floats bit for bit: the description has no padding, so its bytes say it all.
+static_assert(sizeof(ShapeSpec) == sizeof(ShapeSpec::Kind) + 2 * sizeof(Vector3) + sizeof(int));
+bool Same(const ShapeSpec& a, const ShapeSpec& b) { return std::memcmp(&a, &b, sizeof(ShapeSpec)) == 0; }
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 btVector3 Bt(const Vector3& v) { return {v.x, v.y, v.z}; }
@@ -209,6 +210,7 @@ struct Body {
   CharacterController* controller = nullptr;
   Rigidbody* rigidbody = nullptr;
   const Transform* xf = nullptr;  // the owner's
+  bool heldBack = false;  // controllers: the last move was blocked sideways while standing
   uint32_t slot = kNoSlot;  // its box's place in the broadphase's packed table
   // Grid membership.
   int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;
@@ -893,7 +895,8 @@ class World : public FrameSystem {
   };
 
   static bool PassesThrough(const Body& m, const Body& o) {
-    return &o == &m || o.trigger() || (m.rigidbody && o.rigidbody == m.rigidbody);
+    // As o.trigger(), without reaching into a controller's component: it is never a trigger.
+    return &o == &m || (!o.controller && o.owner->isTrigger) || (m.rigidbody && o.rigidbody == m.rigidbody);
   }
 
   void Gather(const Body& m, const Vector3& lo, const Vector3& hi, Gathered& g) {
@@ -1403,15 +1406,18 @@ class Mover {
   Mover(World& w, const Body& b, float slopeLimit)
       : w_(w), b_(b), minUp_(std::cos(std::clamp(slopeLimit, 0.0f, 89.9f) * Mathf::Deg2Rad) - 1e-4f) {}
 
-  // `near` is scratch for the bodies around this pass.
-  Pass Run(const Vector3& start, const Vector3& motion, float lift, World::Gathered& nearby) const {
+  // `nearby` is scratch for the bodies around this pass, gathered as for a lift of `gatherLift`
+  // (no less than `lift`) so that a stepped pass right after this one can keep them (`gather` false).
+  Pass Run(const Vector3& start, const Vector3& motion, float lift, World::Gathered& nearby, float gatherLift,
+           bool gather) const {
     Pass out;
     Vector3 p = start;
-    {
+    if (gather) {
       // However it slides, the pass moves the centre no further than its parts added up (and a
       // hair off each surface met); each sweep still checks that it stays inside.
-      const float travel = std::max(motion.y, 0.0f) + lift + std::sqrt(motion.x * motion.x + motion.z * motion.z) +
-                           std::max(-motion.y, 0.0f) + lift + 0.05f;
+      const float most = std::max(lift, gatherLift);
+      const float travel = std::max(motion.y, 0.0f) + most + std::sqrt(motion.x * motion.x + motion.z * motion.z) +
+                           std::max(-motion.y, 0.0f) + most + 0.05f;
       const Vector3 reach{b_.capRadius + travel, b_.capHalf + b_.capRadius + travel, b_.capRadius + travel};
       w_.Gather(b_, start - reach, start + reach, nearby);
     }
@@ -1528,14 +1534,19 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   const Mover mover(w, b, slopeLimit);
   const Vector3 start = Pt(b.object.getWorldTransform().getOrigin());
   static World::Gathered nearby;  // kept between moves so gathering reuses its room
-  const Pass plain = mover.Run(start, motion, 0, nearby);
+  const Vector3 flat{motion.x, 0, motion.z};
+  const bool mayStep = stepOffset > 0 && isGrounded() && motion.y <= 0 && flat.sqrMagnitude() > 1e-12f;
+  // A mover held back last time mostly is again (pressed into a crowd or a wall): then one
+  // gathering of its neighbours serves both passes.
+  const bool expectStep = mayStep && b.heldBack;
+  const Pass plain = mover.Run(start, motion, 0, nearby, expectStep ? stepOffset : 0, true);
   const Pass* chosen = &plain;
   Pass stepped;
-  const Vector3 flat{motion.x, 0, motion.z};
-  if (stepOffset > 0 && isGrounded() && plain.blockedSide && motion.y <= 0 && flat.sqrMagnitude() > 1e-12f) {
+  b.heldBack = mayStep && plain.blockedSide;
+  if (b.heldBack) {
     // Blocked while standing: try again lifted by the step height, and keep that only if it got
     // further and ended on level enough ground no higher than a step.
-    stepped = mover.Run(start, motion, stepOffset, nearby);
+    stepped = mover.Run(start, motion, stepOffset, nearby, stepOffset, !expectStep);
     const float foot = start.y - b.capHalf - b.capRadius;
     const Vector3 dir = flat.normalized();
     if (stepped.landed && !stepped.landedSteep && stepped.groundY <= foot + stepOffset + 1e-3f &&
