@@ -211,6 +211,7 @@ struct Body {
   Rigidbody* rigidbody = nullptr;
   const Transform* xf = nullptr;  // the owner's
   bool heldBack = false;  // controllers: the last move was blocked sideways while standing
+  float slopeSeen = NAN, minUp = 0;  // controllers: the slope limit last seen, and what it allows
   uint32_t slot = kNoSlot;  // its box's place in the broadphase's packed table
   // Grid membership.
   int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;
@@ -220,6 +221,8 @@ struct Body {
   Vector3 pos;
   Quaternion rot;
   Vector3 offset;  // the shape's centre in the object's rotated frame, scaled
+  Quaternion turnedBy{NAN, NAN, NAN, NAN};  // offset turned by rot, and the two it was worked out from
+  Vector3 turnedFrom{NAN, NAN, NAN}, turned;
   ShapeSpec desc;
   std::unique_ptr<btConvexShape> shape;
   btCollisionObject object;
@@ -250,7 +253,8 @@ struct Hit {
 bool RayCapsule(const Vector3& p, const Vector3& d, const Vector3& a, const Vector3& b, float r, Hit& out) {
   const Vector3 ba = b - a, oa = p - a;
   const float baba = Vector3::Dot(ba, ba);
-  const float s = baba > 0 ? Mathf::Clamp01(Vector3::Dot(oa, ba) / baba) : 0;
+  const float along = baba > 0 ? Vector3::Dot(oa, ba) / baba : 0;
+  const float s = along < 0 ? 0 : (along > 1 ? 1 : along);  // as Mathf::Clamp01, NaN through
   const Vector3 near = a + ba * s;
   const Vector3 off = p - near;
   const float dist2 = off.sqrMagnitude();
@@ -830,7 +834,7 @@ class World : public FrameSystem {
     const Transform& t = *b.xf;
     ShapeSpec desc;
     b.owner->Describe(desc);
-    const Vector3 scale = t.lossyScale();
+    const Vector3 scale = t.parent() ? t.lossyScale() : t.localScale();  // a root's, as it is
     bool changed = false;
     if (!Same(desc, b.desc) || !Same(scale, b.scale)) {
       const ShapeSpec oldSpec = b.desc;
@@ -1135,7 +1139,13 @@ class World : public FrameSystem {
   void Place(Body& b) {
     btTransform t;
     t.setIdentity();
-    b.center = b.pos + b.rot * b.offset;
+    // The offset turned with the object, again only when either changed (a walker mostly only moves).
+    if (std::memcmp(&b.rot, &b.turnedBy, sizeof(Quaternion)) != 0 || !Same(b.offset, b.turnedFrom)) {
+      b.turnedBy = b.rot;
+      b.turnedFrom = b.offset;
+      b.turned = b.rot * b.offset;
+    }
+    b.center = b.pos + b.turned;
     if (b.controller) {
       // Always upright, so Bullet's box for its capsule is the capsule's sizes about the centre;
       // worked out here without turning an identity rotation into a basis and back.
@@ -1403,8 +1413,10 @@ struct Pass {
 
 class Mover {
  public:
-  Mover(World& w, const Body& b, float slopeLimit)
-      : w_(w), b_(b), minUp_(std::cos(std::clamp(slopeLimit, 0.0f, 89.9f) * Mathf::Deg2Rad) - 1e-4f) {}
+  Mover(World& w, const Body& b, float minUp) : w_(w), b_(b), minUp_(minUp) {}
+
+  // The least upward normal component of ground a controller with this slope limit stands on.
+  static float MinUp(float slopeLimit) { return std::cos(std::clamp(slopeLimit, 0.0f, 89.9f) * Mathf::Deg2Rad) - 1e-4f; }
 
   // `nearby` is scratch for the bodies around this pass, gathered as for a lift of `gatherLift`
   // (no less than `lift`) so that a stepped pass right after this one can keep them (`gather` false).
@@ -1531,7 +1543,11 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     return flags_;  // too small to move: the contacts of the last move still hold
   }
 
-  const Mover mover(w, b, slopeLimit);
+  if (std::memcmp(&slopeLimit, &b.slopeSeen, sizeof(float)) != 0) {  // worked out again only when it changes
+    b.slopeSeen = slopeLimit;
+    b.minUp = Mover::MinUp(slopeLimit);
+  }
+  const Mover mover(w, b, b.minUp);
   const Vector3 start = Pt(b.object.getWorldTransform().getOrigin());
   static World::Gathered nearby;  // kept between moves so gathering reuses its room
   const Vector3 flat{motion.x, 0, motion.z};

@@ -368,6 +368,54 @@ TEST_F(PhysicsTest, TheClosedFormPathsAgreeWithBullet) {
   }
 }
 
+TEST_F(PhysicsTest, StandingCylindersPassedCloseByMeetTheMoverAsBulletAlone) {
+  // A mover passing a standing cylinder that it provably cannot touch skips Bullet's cast; that
+  // must never change where it ends. In the air, with nothing else near, the cylinder is the only
+  // thing met, through Bullet either way, so the two runs must agree to the bit: past it at gaps
+  // from a hair inside to clearly clear, across its side and over its top, also leaning by a
+  // fraction of a degree.
+  struct Case {
+    const char* what;
+    Quaternion turn;
+    Vector3 from, motion;
+  };
+  // Trunk: radius 0.25, from y 0 to 2, at the origin; the mover's shell is 0.58 wide and 2 tall.
+  const float side = 0.25f + 0.58f, top = 2 + 1.08f;
+  std::vector<Case> cases;
+  for (float gap : {-0.01f, -0.001f, 0.0f, 0.0005f, 0.001f, 0.0014f, 0.0016f, 0.002f, 0.003f, 0.01f}) {
+    cases.push_back({"alongside", Quaternion::identity(), {-1, 1.5f, side + gap}, {2, 0, 0}});
+    cases.push_back({"leaning", Quaternion::Euler(0.05f, 30, 0), {-1, 1.5f, side + gap}, {2, 0, 0}});
+    cases.push_back({"over the top", Quaternion::identity(), {-1.5f, top + gap, 0.1f}, {3, 0, 0}});
+    cases.push_back({"down onto it", Quaternion::identity(), {0.3f, top + 0.3f, 0.2f}, {0, -0.3f - gap, 0}});
+  }
+  GameObject* trunk = scene.CreateObject("Trunk");
+  trunk->transform().setLocalScale({0.5f, 1, 0.5f});
+  trunk->AddComponent<MeshCollider>()->shape = MeshCollider::Shape::Cylinder;
+  CharacterController* cc = Capsule({0, 20, 0});
+  scene.Awaken();
+  auto run = [&](const Case& c, bool bullet) {
+    Physics::UseBulletNarrowPhase(bullet);
+    trunk->transform().SetPositionAndRotation({0, 1, 0}, c.turn);
+    cc->transform().setPosition(c.from);
+    Physics::SyncTransforms();
+    for (int i = 0; i < 8; ++i) cc->Move(c.motion / 8);
+    return cc->transform().position();
+  };
+  int stopped = 0, passed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " from " + std::to_string(c.from.x) + ", " + std::to_string(c.from.y) +
+                 ", " + std::to_string(c.from.z));
+    const Vector3 fast = run(c, false), reference = run(c, true);
+    EXPECT_EQ(fast.x, reference.x);
+    EXPECT_EQ(fast.y, reference.y);
+    EXPECT_EQ(fast.z, reference.z);
+    (Vector3::Distance(fast, c.from + c.motion) > 1e-4f ? stopped : passed) += 1;
+  }
+  Physics::UseBulletNarrowPhase(false);
+  EXPECT_GT(stopped, 0) << "some of the passes meet the cylinder";
+  EXPECT_GT(passed, 0) << "and some pass it by";
+}
+
 // ---- Trigger volumes --------------------------------------------------------------------------
 
 class PhysicsTriggerTest : public PhysicsTest {
