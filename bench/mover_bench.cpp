@@ -127,6 +127,9 @@ void BM_CrowdMovers(benchmark::State& state) {
   Runtime::Shutdown();
 }
 BENCHMARK(BM_CrowdMovers)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// The same crowd for a fixed 300 frames, so that two versions of the mover can be compared by
+// the instructions they run (under callgrind) rather than by a clock other work moves.
+BENCHMARK(BM_CrowdMovers)->Name("BM_FixedCrowd")->Arg(1000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_CharacterMotors(benchmark::State& state) {
   OpenTown(true);
