@@ -221,8 +221,6 @@ struct Body {
   Vector3 pos;
   Quaternion rot;
   Vector3 offset;  // the shape's centre in the object's rotated frame, scaled
-  Quaternion turnedBy{NAN, NAN, NAN, NAN};  // offset turned by rot, and the two it was worked out from
-  Vector3 turnedFrom{NAN, NAN, NAN}, turned;
   ShapeSpec desc;
   std::unique_ptr<btConvexShape> shape;
   btCollisionObject object;
@@ -1139,13 +1137,7 @@ class World : public FrameSystem {
   void Place(Body& b) {
     btTransform t;
     t.setIdentity();
-    // The offset turned with the object, again only when either changed (a walker mostly only moves).
-    if (std::memcmp(&b.rot, &b.turnedBy, sizeof(Quaternion)) != 0 || !Same(b.offset, b.turnedFrom)) {
-      b.turnedBy = b.rot;
-      b.turnedFrom = b.offset;
-      b.turned = b.rot * b.offset;
-    }
-    b.center = b.pos + b.turned;
+    b.center = b.pos + b.rot * b.offset;
     if (b.controller) {
       // Always upright, so Bullet's box for its capsule is the capsule's sizes about the centre;
       // worked out here without turning an identity rotation into a basis and back.
