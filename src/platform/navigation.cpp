@@ -808,16 +808,51 @@ class NavigationWorld : public FrameSystem {
     if (!ClosestOnBoundary(path[pathSize - 1], endPos, closestEnd)) return;
     if (!Append(closestStart, DT_STRAIGHTPATH_START, path[0], verts, flags, refs, count, max)) return;
     if (pathSize > 1) {
-      float apex[3], portalLeft[3], portalRight[3];
+      // The funnel's two sides: the last portal point each narrowed to, the polygon past it, its
+      // type and the portal's index.
+      struct Side {
+        float at[3];
+        dtPolyRef ref;
+        unsigned char type = 0;
+        int index = 0;
+      };
+      float apex[3];
       dtVcopy(apex, closestStart);
-      dtVcopy(portalLeft, apex);
-      dtVcopy(portalRight, apex);
-      int apexIndex = 0, leftIndex = 0, rightIndex = 0;
-      unsigned char leftType = 0, rightType = 0;
-      dtPolyRef leftRef = path[0], rightRef = path[0];
-      for (int i = 0; i < pathSize; ++i) {
+      Side leftSide{{}, path[0]}, rightSide{{}, path[0]};
+      dtVcopy(leftSide.at, apex);
+      dtVcopy(rightSide.at, apex);
+      int apexIndex = 0;
+      int i = 0;
+      unsigned char toType = 0;
+      enum class Step { On, Corner, Stop };
+      // Narrows `mine` to `to` while the funnel stays open; once `to` crosses the other side, that
+      // side's point is the next corner and the pulling starts again from it. `turn` is +1 for the
+      // right side, -1 for the left, whose tests are the right's mirrored.
+      auto narrow = [&](Side& mine, Side& other, const float* to, float turn) {
+        if (!(turn * dtTriArea2D(apex, mine.at, to) <= 0.0f)) return Step::On;
+        if (dtVequal(apex, mine.at) || turn * dtTriArea2D(apex, other.at, to) > 0.0f) {
+          dtVcopy(mine.at, to);
+          mine.ref = (i + 1 < pathSize) ? path[i + 1] : 0;
+          mine.type = toType;
+          mine.index = i;
+          return Step::On;
+        }
+        dtVcopy(apex, other.at);
+        apexIndex = other.index;
+        unsigned char flag = 0;
+        if (!other.ref)
+          flag = DT_STRAIGHTPATH_END;
+        else if (other.type == DT_POLYTYPE_OFFMESH_CONNECTION)
+          flag = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
+        if (!Append(apex, flag, other.ref, verts, flags, refs, count, max)) return Step::Stop;
+        dtVcopy(leftSide.at, apex);
+        dtVcopy(rightSide.at, apex);
+        leftSide.index = rightSide.index = apexIndex;
+        i = apexIndex;
+        return Step::Corner;
+      };
+      for (; i < pathSize; ++i) {
         const float *left, *right;
-        unsigned char toType;
         if (i + 1 < pathSize) {
           const Portal& portal = PortalOf(path[i], path[i + 1]);
           if (!portal.ok) {
@@ -838,50 +873,9 @@ class NavigationWorld : public FrameSystem {
           left = right = closestEnd;
           toType = DT_POLYTYPE_GROUND;
         }
-        if (dtTriArea2D(apex, portalRight, right) <= 0.0f) {
-          if (dtVequal(apex, portalRight) || dtTriArea2D(apex, portalLeft, right) > 0.0f) {
-            dtVcopy(portalRight, right);
-            rightRef = (i + 1 < pathSize) ? path[i + 1] : 0;
-            rightType = toType;
-            rightIndex = i;
-          } else {
-            dtVcopy(apex, portalLeft);
-            apexIndex = leftIndex;
-            unsigned char flag = 0;
-            if (!leftRef)
-              flag = DT_STRAIGHTPATH_END;
-            else if (leftType == DT_POLYTYPE_OFFMESH_CONNECTION)
-              flag = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
-            if (!Append(apex, flag, leftRef, verts, flags, refs, count, max)) return;
-            dtVcopy(portalLeft, apex);
-            dtVcopy(portalRight, apex);
-            leftIndex = rightIndex = apexIndex;
-            i = apexIndex;
-            continue;
-          }
-        }
-        if (dtTriArea2D(apex, portalLeft, left) >= 0.0f) {
-          if (dtVequal(apex, portalLeft) || dtTriArea2D(apex, portalRight, left) < 0.0f) {
-            dtVcopy(portalLeft, left);
-            leftRef = (i + 1 < pathSize) ? path[i + 1] : 0;
-            leftType = toType;
-            leftIndex = i;
-          } else {
-            dtVcopy(apex, portalRight);
-            apexIndex = rightIndex;
-            unsigned char flag = 0;
-            if (!rightRef)
-              flag = DT_STRAIGHTPATH_END;
-            else if (rightType == DT_POLYTYPE_OFFMESH_CONNECTION)
-              flag = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
-            if (!Append(apex, flag, rightRef, verts, flags, refs, count, max)) return;
-            dtVcopy(portalLeft, apex);
-            dtVcopy(portalRight, apex);
-            leftIndex = rightIndex = apexIndex;
-            i = apexIndex;
-            continue;
-          }
-        }
+        Step step = narrow(rightSide, leftSide, right, 1);
+        if (step == Step::On) step = narrow(leftSide, rightSide, left, -1);
+        if (step == Step::Stop) return;
       }
     }
     Append(closestEnd, DT_STRAIGHTPATH_END, 0, verts, flags, refs, count, max);

@@ -28,7 +28,9 @@ void DeliverTriggerEvent(TriggerLedger::Kind kind, ColliderT& me, ColliderT& the
   auto skips = [&](const Component* c) { return hooks.twoD ? c->skipsTriggerStay2D() : c->skipsTriggerStay(); };
   for (GameObject* o : receivers) {
     if (!o || (stay && o->staysUnheard(hooks.twoD))) continue;
-    bool whole = true;
+    // A component is known to ignore stays from its first one on; once every one does, the
+    // object is passed over.
+    bool anyListens = false, whole = true;
     for (size_t i = 0; i < o->components().size(); ++i) {
       Component* c = o->components()[i].get();
       if (c->destroyed() || (stay && skips(c))) continue;
@@ -37,13 +39,9 @@ void DeliverTriggerEvent(TriggerLedger::Kind kind, ColliderT& me, ColliderT& the
         break;
       }
       (c->*hook)(them);
+      anyListens |= !c->destroyed() && !skips(c);
     }
-    // A component ignores stays from its first one on; once all do, the object is passed over.
-    if (stay && whole) {
-      bool anyListens = false;
-      for (const auto& c : o->components()) anyListens |= !c->destroyed() && !skips(c.get());
-      if (!anyListens) o->setStaysUnheard(hooks.twoD);
-    }
+    if (stay && whole && !anyListens) o->setStaysUnheard(hooks.twoD);
   }
 }
 
