@@ -828,7 +828,7 @@ class NavigationWorld : public FrameSystem {
       // Narrows `mine` to `to` while the funnel stays open; once `to` crosses the other side, that
       // side's point is the next corner and the pulling starts again from it. `turn` is +1 for the
       // right side, -1 for the left, whose tests are the right's mirrored.
-      auto narrow = [&](Side& mine, Side& other, const float* to, float turn) {
+      auto narrow = [&](Side& mine, Side& other, const float* to, float turn) __attribute__((always_inline)) {
         if (!(turn * dtTriArea2D(apex, mine.at, to) <= 0.0f)) return Step::On;
         if (dtVequal(apex, mine.at) || turn * dtTriArea2D(apex, other.at, to) > 0.0f) {
           dtVcopy(mine.at, to);
