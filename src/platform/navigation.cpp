@@ -412,12 +412,9 @@ class NavigationWorld : public FrameSystem {
 
   void RebuildFor(const Scene& scene) {
     const auto t0 = std::chrono::steady_clock::now();
-    portals_.clear();
-    portalsByPoly_.clear();
+    ForgetPortals();
     baked_ = Bake(scene);
-    if (baked_)
-      if (const dtMeshTile* first = static_cast<const dtNavMesh*>(baked_->mesh)->getTile(0); first && first->header)
-        portalsByPoly_.resize(static_cast<size_t>(first->header->polyCount));
+    if (baked_) IndexPortals();
     lastMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     bakedFor_ = &scene;
     failed_ = !baked_;
@@ -546,8 +543,7 @@ class NavigationWorld : public FrameSystem {
     for (auto& r : runs_)
       if (r && &r->agent->gameObject().scene() == &s) r.reset();
     if (bakedFor_ == &s) {
-      portals_.clear();
-      portalsByPoly_.clear();
+      ForgetPortals();
       baked_.reset();
       bakedFor_ = nullptr;
       failed_ = false;
@@ -688,23 +684,62 @@ class NavigationWorld : public FrameSystem {
     bool ok = false;
   };
 
-  struct PortalTo {
-    dtPolyRef from, to;
-    Portal portal;
-  };
+  // The polygon of a reference in the mesh's first tile (the whole town), found without the
+  // checks of every tile Detour makes; -1 for any other reference.
+  int FirstTilePoly(dtPolyRef ref) const {
+    // The base has the tile's salt and index above the polygon bits, so only the first tile's
+    // own references lie in [base, base + count).
+    const dtPolyRef index = ref - firstTileBase_;
+    return firstTile_ && index < static_cast<dtPolyRef>(firstTilePolys_) ? static_cast<int>(index) : -1;
+  }
 
-  // Looked up among the few neighbours of the first polygon when it lies in the mesh's first
-  // tile (the whole town), else in a table by the pair. The reference holds until the next call.
-  const Portal& PortalOf(dtPolyRef from, dtPolyRef to) {
-    unsigned int salt, tile, poly;
-    baked_->mesh->decodePolyId(from, salt, tile, poly);
-    if (tile == 0 && poly < portalsByPoly_.size()) {
-      std::vector<PortalTo>& list = portalsByPoly_[poly];
-      for (const PortalTo& e : list)
-        if (e.to == to && e.from == from) return e.portal;
-      list.push_back({from, to, WorkOutPortal(from, to)});
-      return list.back().portal;
+  // Every portal of the first tile's polygons is worked out at bake, in the order of their links,
+  // so a lookup is a short scan of one polygon's neighbours; others are kept by the pair as met.
+  void IndexPortals() {
+    const dtNavMesh& nav = *baked_->mesh;
+    firstTile_ = nav.getTile(0);
+    if (!firstTile_ || !firstTile_->header) {
+      firstTile_ = nullptr;
+      return;
     }
+    firstTileBase_ = nav.getPolyRefBase(firstTile_);
+    firstTilePolys_ = firstTile_->header->polyCount;
+    portalFirst_.reserve(static_cast<size_t>(firstTilePolys_) + 1);
+    for (int p = 0; p < firstTilePolys_; ++p) {
+      portalFirst_.push_back(static_cast<int>(portalTo_.size()));
+      const dtPoly& poly = firstTile_->polys[p];
+      for (unsigned int i = poly.firstLink; i != DT_NULL_LINK; i = firstTile_->links[i].next) {
+        const dtPolyRef to = firstTile_->links[i].ref;
+        portalTo_.push_back(to);
+        portalOf_.push_back(WorkOutPortal(firstTileBase_ | static_cast<dtPolyRef>(p), to));
+      }
+    }
+    portalFirst_.push_back(static_cast<int>(portalTo_.size()));
+  }
+
+  void ForgetPortals() {
+    portals_.clear();
+    portalFirst_.clear();
+    portalTo_.clear();
+    portalOf_.clear();
+    firstTile_ = nullptr;
+    firstTileBase_ = 0;
+    firstTilePolys_ = 0;
+  }
+
+  // The reference holds until the next call. Kept inline: the pulling asks for a portal at every
+  // step, and a call's saving of registers cost as much as the scan.
+  [[gnu::always_inline]] const Portal& PortalOf(dtPolyRef from, dtPolyRef to) {
+    const int poly = FirstTilePoly(from);
+    if (poly < 0) return PortalPastFirstTile(from, to);
+    static const Portal kNone{};  // not linked: what working it out would find
+    const auto p = static_cast<size_t>(poly);
+    for (int k = portalFirst_[p]; k < portalFirst_[p + 1]; ++k)
+      if (portalTo_[static_cast<size_t>(k)] == to) return portalOf_[static_cast<size_t>(k)];
+    return kNone;
+  }
+
+  [[gnu::noinline]] const Portal& PortalPastFirstTile(dtPolyRef from, dtPolyRef to) {
     const uint64_t key = (uint64_t(from) << 32) | uint64_t(to);
     auto [it, fresh] = portals_.try_emplace(key);
     if (fresh) it->second = WorkOutPortal(from, to);
@@ -717,7 +752,13 @@ class NavigationWorld : public FrameSystem {
   bool ClosestOnBoundary(dtPolyRef ref, const float* pos, float* closest) const {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
-    if (dtVisfinite(pos) && dtStatusSucceed(baked_->mesh->getTileAndPolyByRef(ref, &tile, &poly))) {
+    if (const int index = FirstTilePoly(ref); index >= 0) {
+      tile = firstTile_;
+      poly = &firstTile_->polys[index];
+    } else if (dtStatusFailed(baked_->mesh->getTileAndPolyByRef(ref, &tile, &poly))) {
+      poly = nullptr;
+    }
+    if (poly && dtVisfinite(pos)) {
       bool inside = false;
       const int nv = static_cast<int>(poly->vertCount);
       for (int i = 0, j = nv - 1; i < nv; j = i++) {
@@ -1012,8 +1053,13 @@ class NavigationWorld : public FrameSystem {
   bool failed_ = false;
   double lastMs_ = 0;
   dtQueryFilter filter_;
-  std::unordered_map<uint64_t, Portal> portals_;  // between two polygons of the current mesh
-  std::vector<std::vector<PortalTo>> portalsByPoly_;  // the same, by the first tile's polygons
+  std::unordered_map<uint64_t, Portal> portals_;  // between two polygons past the first tile
+  const dtMeshTile* firstTile_ = nullptr;
+  dtPolyRef firstTileBase_ = 0;
+  int firstTilePolys_ = 0;
+  std::vector<int> portalFirst_;       // by the first tile's polygons, where their portals begin
+  std::vector<dtPolyRef> portalTo_;    // the polygon each portal leads to
+  std::vector<Portal> portalOf_;
   std::vector<std::unique_ptr<Run>> runs_;
   struct Near {
     Vector3 position;
