@@ -1172,10 +1172,18 @@ class World : public FrameSystem {
       const Vector3 axis = b.orient * Vector3::up();
       b.lean = std::sqrt(axis.x * axis.x + axis.z * axis.z);
     }
-    btVector3 lo, hi;
-    b.shape->getAabb(t, lo, hi);
-    b.lo = Pt(lo);
-    b.hi = Pt(hi);
+    if (b.desc.kind == ShapeSpec::Kind::Sphere) {
+      // Bullet's box for a sphere is its centre give or take the radius, the same subtraction
+      // and addition done here without reaching into the shape each moving trigger keeps apart.
+      const Vector3 reach{b.capRadius, b.capRadius, b.capRadius};
+      b.lo = b.center - reach;
+      b.hi = b.center + reach;
+    } else {
+      btVector3 lo, hi;
+      b.shape->getAabb(t, lo, hi);
+      b.lo = Pt(lo);
+      b.hi = Pt(hi);
+    }
     grid_.Place(b);
   }
 
