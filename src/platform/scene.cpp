@@ -350,9 +350,16 @@ GameObject::GameObject(Scene& scene, std::string name)
 
 GameObject::~GameObject() { *alive_ = false; }
 
+void GameObject::setTag(std::string tag) {
+  tag_ = std::move(tag);
+  ++scene_->looksVersion_;
+}
+
 void GameObject::RefreshShownByTree() {
   const Transform* parent = transform_.parent_;
+  const bool was = shownByTree_;
   shownByTree_ = activeSelf_ && (!parent || parent->object_->shownByTree_);
+  if (shownByTree_ != was) ++scene_->looksVersion_;
   // A child that keeps its value keeps its whole subtree's.
   for (Transform* c : transform_.children_)
     if (c->object_->shownByTree_ != (shownByTree_ && c->object_->activeSelf_)) c->object_->RefreshShownByTree();
@@ -464,6 +471,7 @@ void Scene::RemoveSystem(FrameSystem* system) { std::erase(Systems(), system); }
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
   GameObject* o = objects_.back().get();
+  ++looksVersion_;
   if (parent) {
     if (&parent->gameObject().scene() != this) {
       Log::Error("CreateObject: parent '" + parent->gameObject().name() + "' belongs to another scene");
@@ -774,6 +782,7 @@ void Scene::DestroyTree(GameObject* root) {
       if (running() && c->awoken_) c->OnDestroy();
     }
   }
+  ++looksVersion_;
   for (GameObject* o : order) {
     o->destroyed_ = true;
     *o->alive_ = false;
@@ -827,9 +836,17 @@ void Scene::Unload() {
 }
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {
+  if (lastTagLook_.version == looksVersion_ && lastTagLook_.tag == tag) return lastTagLook_.found;
+  GameObject* found = nullptr;
   for (const auto& o : objects_)
-    if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) return o.get();
-  return nullptr;
+    if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) {
+      found = o.get();
+      break;
+    }
+  lastTagLook_.tag.assign(tag);
+  lastTagLook_.version = looksVersion_;
+  lastTagLook_.found = found;
+  return found;
 }
 
 std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) const {
@@ -872,6 +889,7 @@ GameObject* Scene::CopyTree(const GameObject& original, Transform* parent) {
     todo.pop_back();
     GameObject* copy = CreateObject(it.from->name_, it.parent);
     copy->tag_ = it.from->tag_;
+    ++looksVersion_;
     copy->activeSelf_ = it.from->activeSelf_;
     copy->RefreshShownByTree();
     copy->transform_.localPosition_ = it.from->transform_.localPosition_;

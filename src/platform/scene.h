@@ -198,7 +198,7 @@ class GameObject {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string tag) { tag_ = std::move(tag); }
+  void setTag(std::string tag);
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
   bool activeSelf() const { return activeSelf_; }
@@ -425,6 +425,15 @@ class Scene {
   std::vector<Component*> componentDestroyQueue_;
   bool anyDestroyed_ = false;
   uint64_t componentsVersion_ = 0;
+  // Moves on whenever an object is made or destroyed, shown or hidden, or retagged: what a search
+  // by tag finds can change only then, and the town asks for the player every frame.
+  uint64_t looksVersion_ = 0;
+  struct TagLook {
+    std::string tag;
+    uint64_t version = ~uint64_t{0};
+    GameObject* found = nullptr;
+  };
+  mutable TagLook lastTagLook_;
   bool building_ = false;  // an Instantiate is copying: callbacks wait until it is whole
   uint64_t nextRoutineId_ = 1;
   float fixedAccumulator_ = 0;

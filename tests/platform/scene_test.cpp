@@ -246,6 +246,40 @@ TEST_F(SceneTest, FindByTagAndTypeSeeShownObjectsUnlessAskedOtherwise) {
   EXPECT_NE(scene.FindObjectOfType<Recorder>(true), nullptr);
 }
 
+// The search by tag keeps its last answer until something it depends on changes; after each kind
+// of change it must agree with a fresh walk of every object.
+TEST_F(SceneTest, ASearchByTagFollowsEveryChangeThatCanMoveItsAnswer) {
+  GameObject* home = scene.CreateObject("Home");
+  GameObject* first = scene.CreateObject("First", &home->transform());
+  first->setTag("Player");
+  scene.Awaken();
+  auto agrees = [&](const char* after) {
+    const std::vector<GameObject*> all = scene.FindGameObjectsWithTag("Player");
+    EXPECT_EQ(scene.FindWithTag("Player"), all.empty() ? nullptr : all.front()) << "after " << after;
+  };
+  agrees("the start");
+  home->SetActive(false);
+  agrees("hiding the parent");
+  GameObject* second = scene.CreateObject("Second");
+  agrees("making an untagged object");
+  second->setTag("Player");
+  agrees("tagging it");
+  home->SetActive(true);
+  agrees("showing the parent again");
+  first->setTag("Untagged");
+  agrees("untagging the first");
+  first->setTag("Player");
+  GameObject* copy = scene.Instantiate(*home);
+  agrees("copying the first's tree");
+  scene.Destroy(home);
+  Frames(1);
+  agrees("destroying the first");
+  scene.Destroy(second);
+  Frames(1);
+  agrees("destroying the second");
+  EXPECT_EQ(scene.FindWithTag("Player"), &copy->transform().GetChild(0)->gameObject());
+}
+
 TEST_F(SceneTest, ObjectsMadeDuringAFrameStartBeforeTheirFirstUpdate) {
   struct Spawner : Component {
     void Update() override {
