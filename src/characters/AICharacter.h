@@ -27,7 +27,25 @@ class AICharacter : public Component {
  public:
   enum class CharacterPosition { normal = 0, sitDawn = 1, sitstop = 2, follow = 3, none = 4 };
 
+  // What Update reads every frame comes first and together: a town of a thousand walkers reads
+  // these for each of them, and each cache line more per walker is a miss more a frame.
+  bool lookATPlayer = false;
+  bool schoolTime = false;
   CharacterPosition characterPosition = CharacterPosition::normal;
+  NavMeshAgent* agent = nullptr;
+  Animator* mecanim = nullptr;
+  GameObject* Player = nullptr;  // the current destination
+
+ protected:
+  float base_height = 0;
+  float base_offset = 0;
+  float jump_cooldown = 0;
+  int param_jump = 0, param_speed = 0, param_eating = 0, param_resting = 0, param_happy = 0;
+
+ private:
+  Vector3 speed;
+
+ public:
   GameObject* setPosition1 = nullptr;  // seat pose at the desk
   GameObject* setPosition2 = nullptr;  // stand-up pose beside the desk
 
@@ -36,9 +54,7 @@ class AICharacter : public Component {
   ObjectRef followPlayer;
 
  public:
-  bool schoolTime = false;
   std::vector<GameObject*> schooltarget;  // street to desk, tagged "setPosition"; the last is the desk
-  bool lookATPlayer = false;
 
  private:
   ObjectRef playerTarget;
@@ -46,19 +62,12 @@ class AICharacter : public Component {
  public:
   std::vector<GameObject*> targetrace;  // the street circuit, tagged "AITargert"
   int race = 1;
-  GameObject* Player = nullptr;  // the current destination
-  Animator* mecanim = nullptr;
-  NavMeshAgent* agent = nullptr;
   float jump_power = 20;
   float gravity_multiplier = 1;
 
  protected:
   AgentLinkMover* agent_link_mover = nullptr;
-  float base_height = 0;
-  float base_offset = 0;
-  float jump_cooldown = 0;
   bool eating = false, resting = false;
-  int param_jump = 0, param_speed = 0, param_eating = 0, param_resting = 0, param_happy = 0;
   std::string current_state;
   std::map<int, std::string> states;
 
@@ -94,7 +103,6 @@ class AICharacter : public Component {
   void ErrorOnce(bool& said, const std::string& what);
   void SetRestingFromAreas();
 
-  Vector3 speed;
   int restAreas_ = 0;
   bool warnedCircuit_ = false, warnedSchool_ = false, warnedPlayer_ = false, warnedAgent_ = false;
 };

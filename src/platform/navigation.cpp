@@ -390,6 +390,7 @@ class NavigationWorld : public FrameSystem {
 
   struct Run {
     NavMeshAgent* agent = nullptr;
+    const Scene* scene = nullptr;  // the agent's, kept here: an object never changes scenes
     dtPathCorridor corridor;
     bool placed = false;        // on the mesh (the corridor holds a position)
     Vector3 written;            // the Transform position this world wrote last
@@ -504,7 +505,7 @@ class NavigationWorld : public FrameSystem {
 
   // The agent is on the current scene's mesh, placing it where its Transform stands if need be.
   bool Ensure(Run& r) {
-    if (!MeshFor(r.agent->gameObject().scene())) return false;
+    if (!MeshFor(*r.scene)) return false;
     if (r.placed) return true;
     const Vector3 at = r.agent->transform().position() - Vector3(0, r.agent->baseOffset, 0);
     if (!Place(r, at)) {
@@ -1078,6 +1079,7 @@ class NavigationWorld : public FrameSystem {
   int Fill(size_t i, NavMeshAgent& a) {
     runs_[i] = std::make_unique<Run>();
     runs_[i]->agent = &a;
+    runs_[i]->scene = &a.gameObject().scene();
     runs_[i]->corridor.init(kMaxPathPolys);
     return static_cast<int>(i);
   }
