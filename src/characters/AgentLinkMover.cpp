@@ -19,7 +19,9 @@ Routine AgentLinkMover::Cross() {
       else if (method == OffMeshLinkMoveMethod::NormalSpeed) co_await NormalSpeed(agent);
       agent->CompleteOffMeshLink();
     }
-    co_await NextFrame();
+    // Looked at each frame by the scheduler, not by waking this routine: a crowd's agents are
+    // seldom on a link.
+    co_await WaitUntilSet(agent->onOffMeshLinkFlag());
   }
 }
 

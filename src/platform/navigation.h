@@ -71,6 +71,8 @@ class NavMeshAgent : public Component {
   bool isStopped = false;
 
   bool isOnOffMeshLink() const { return onLink_; }
+  // The same, as a flag a routine can wait on (WaitUntilSet); it lives as long as the agent.
+  const bool& onOffMeshLinkFlag() const { return onLink_; }
   OffMeshLinkData currentOffMeshLinkData() const;
   void CompleteOffMeshLink();
   // Moves the agent to the nearest mesh point at once, dropping its path; false when none is near.

@@ -20,13 +20,14 @@ class Routine;
 
 namespace detail {
 
-enum class WaitKind : uint8_t { None, NextFrame, Seconds, RealSeconds, Until, While, Child, Done };
+enum class WaitKind : uint8_t { None, NextFrame, Seconds, RealSeconds, Until, While, Flag, Child, Done };
 
 struct WaitState {
   WaitKind kind = WaitKind::None;
   float until = 0;        // game (or unscaled) time for Seconds / RealSeconds
   int frame = 0;          // frame in which the routine suspended; resumes in a later frame
   std::function<bool()> predicate;
+  const bool* flag = nullptr;  // Flag
   uint64_t child = 0;     // routine id awaited by Child
 };
 
@@ -116,5 +117,9 @@ detail::SuspendWith WaitForSeconds(float seconds);          // game time
 detail::SuspendWith WaitForSecondsRealtime(float seconds);  // unscaled time
 detail::SuspendWith WaitUntil(std::function<bool()> condition);
 detail::SuspendWith WaitWhile(std::function<bool()> condition);
+// Until `flag` reads true, looked at once a frame as WaitUntil does, but by the scheduler alone:
+// the routine is not woken to look, so a thousand routines each watching their own flag cost a
+// frame almost nothing. The flag must outlive the wait.
+detail::SuspendWith WaitUntilSet(const bool& flag);
 
 }  // namespace pt

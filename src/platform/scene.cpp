@@ -129,6 +129,13 @@ detail::SuspendWith WaitUntil(std::function<bool()> condition) {
   return s;
 }
 
+detail::SuspendWith WaitUntilSet(const bool& flag) {
+  detail::SuspendWith s;
+  s.state.kind = detail::WaitKind::Flag;
+  s.state.flag = &flag;
+  return s;
+}
+
 detail::SuspendWith WaitWhile(std::function<bool()> condition) {
   detail::SuspendWith s;
   s.state.kind = detail::WaitKind::While;
@@ -142,6 +149,9 @@ struct Scene::RoutineEntry {
   GameObject* object = nullptr;
   detail::RoutineCoro coro;
   bool dead = false;
+  // A routine waiting on a flag: looked at here, without touching the routine's own frame.
+  const bool* parkedOn = nullptr;
+  int parkedFrame = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -658,7 +668,12 @@ void Scene::ResumeEntry(size_t index) {
   coro.resume();
   g_routineOwner = previous;
   // The vector may have grown while the body ran; look the entry up again by index.
-  if (!coro.done()) return;
+  if (!coro.done()) {
+    const detail::WaitState& w = coro.promise().wait;
+    routines_[index].parkedOn = w.kind == detail::WaitKind::Flag ? w.flag : nullptr;
+    routines_[index].parkedFrame = w.frame;
+    return;
+  }
   Kill(routines_[index]);
   // A routine awaiting this one goes on in the same frame, as if the nested body were inline.
   const uint64_t id = routines_[index].id;
@@ -677,6 +692,10 @@ void Scene::RunRoutines() {
   const size_t n = routines_.size();
   for (size_t i = 0; i < n; ++i) {
     if (routines_[i].dead) continue;
+    if (const bool* flag = routines_[i].parkedOn) {
+      if (frame > routines_[i].parkedFrame && *flag) ResumeEntry(i);
+      continue;
+    }
     const detail::WaitState& w = routines_[i].coro.promise().wait;
     bool ready = false;
     switch (w.kind) {
@@ -697,6 +716,8 @@ void Scene::RunRoutines() {
         break;
       case detail::WaitKind::While:
         ready = frame > w.frame && (!w.predicate || !w.predicate());
+        break;
+      case detail::WaitKind::Flag:  // looked at through the entry above
         break;
       case detail::WaitKind::Child: {
         ready = true;

@@ -28,6 +28,14 @@ class Runner : public Component {
     co_await WaitUntil([flag] { return *flag; });
     steps.push_back("flag");
   }
+  // Logs each frame it goes on in, waiting on the flag either way in between.
+  Routine Watch(const bool* flag, bool bySet, const char* tag) {
+    for (;;) {
+      steps.push_back(std::string(tag) + std::to_string(Time::frameCount()));
+      if (bySet) co_await WaitUntilSet(*flag);
+      else co_await WaitUntil([flag] { return *flag; });
+    }
+  }
   Routine Child() {
     co_await WaitForSeconds(0.15f);
     steps.push_back("child");
@@ -93,6 +101,27 @@ TEST_F(RoutineTest, WaitUntilChecksEveryFrame) {
   flag = true;
   Frames(1);
   EXPECT_EQ(runner->steps, (std::vector<std::string>{"flag"}));
+}
+
+// Waiting on a flag goes on in exactly the frames a WaitUntil looking at it would: never in the
+// frame it began waiting, every frame the flag stands set, not while it is clear.
+TEST_F(RoutineTest, WaitUntilSetGoesOnInTheFramesWaitUntilWould) {
+  bool flag = true;  // already set when both begin waiting
+  runner->StartCoroutine(runner->Watch(&flag, true, "set"));
+  runner->StartCoroutine(runner->Watch(&flag, false, "until"));
+  const bool pattern[] = {true, true, false, false, true, false, true, true};
+  for (bool on : pattern) {
+    flag = on;
+    Frames(1);
+  }
+  std::vector<std::string> set, until;
+  for (const std::string& step : runner->steps) (step.starts_with("set") ? set : until).push_back(step.substr(step.starts_with("set") ? 3 : 5));
+  EXPECT_EQ(set, until);
+  EXPECT_EQ(set, (std::vector<std::string>{"0", "1", "2", "5", "7", "8"}));
+  object->SetActive(false);  // routines end with their object's showing
+  flag = true;
+  Frames(2);
+  EXPECT_EQ(scene.routineCount(), 0u);
 }
 
 TEST_F(RoutineTest, NestedRoutineIsAwaited) {
