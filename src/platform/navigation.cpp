@@ -389,10 +389,12 @@ class NavigationWorld : public FrameSystem {
   }
 
   struct Run {
+    // What the neighbour table reads of every agent each frame comes first, in one cache line.
     NavMeshAgent* agent = nullptr;
     const Scene* scene = nullptr;  // the agent's, kept here: an object never changes scenes
-    dtPathCorridor corridor;
+    int near = -1;              // its entry in the neighbour table this frame; -1 when not in it
     bool placed = false;        // on the mesh (the corridor holds a position)
+    dtPathCorridor corridor;
     Vector3 written;            // the Transform position this world wrote last
     bool wroteOnce = false;
     float writtenOffset = 0;    // the base offset of that write
@@ -400,7 +402,6 @@ class NavigationWorld : public FrameSystem {
     float replanAt = 0;         // game time from which a moved destination may search again
     Vector3 linkStart, linkEnd;
     bool linkAuto = false;      // crossing a link at walking speed on its own
-    int near = -1;              // its entry in the neighbour table this frame; -1 when not in it
   };
 
   const Baked* MeshFor(const Scene& scene) {

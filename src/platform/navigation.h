@@ -45,12 +45,16 @@ struct OffMeshLinkData {
 };
 
 class NavMeshAgent : public Component {
+ private:
+  // Read of every agent each frame to file it by cell, so kept beside the component's flags.
+  Vector3 position_;
+
  public:
+  float radius = 0.5f;         // kept between agents and from the player
   float speed = 3.5f;          // units per second at full stride
   float angularSpeed = 360;    // degrees per second when turning to the walking direction
   float acceleration = 8;      // units per second squared, speeding up and braking
   float stoppingDistance = 0;  // stops this close to the destination
-  float radius = 0.5f;         // kept between agents and from the player
   float height = 2;
   float baseOffset = 0;        // the Transform sits this far above the mesh
   bool autoBraking = true;     // slows down on the way in to the destination
@@ -86,7 +90,6 @@ class NavMeshAgent : public Component {
   friend class NavMesh;
   friend struct NavMeshAgentDescription;
   Vector3 destination_;
-  Vector3 position_;
   Vector3 velocity_;
   bool hasPath_ = false;
   bool onLink_ = false;
