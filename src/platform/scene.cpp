@@ -544,10 +544,21 @@ void Scene::RunPendingStarts() {
   }
 }
 
+namespace {
+// The per-frame loops visit thousands of components spread over the heap, each a cache miss;
+// asking for the memory of those a few steps ahead (and of the object of the next one) lets the
+// waits overlap instead of coming one after another. Only a hint: nothing is read.
+void AskAhead(const std::vector<Component*>& list, size_t i, size_t n) {
+  if (i + 4 < n) __builtin_prefetch(list[i + 4]);
+  if (i + 2 < n) __builtin_prefetch(&list[i + 2]->gameObject());
+}
+}  // namespace
+
 void Scene::RunFixedStep() {
   Time::SetFixedPhase(true);
   const size_t n = fixedUpdaters_.size();
   for (size_t i = 0; i < n; ++i) {
+    AskAhead(fixedUpdaters_, i, n);
     Component* c = fixedUpdaters_[i];
     if (c->started_ && c->isActiveAndEnabled()) {
       c->FixedUpdate();
@@ -578,6 +589,7 @@ void Scene::Frame(float unscaledSeconds) {
 
   const size_t n = updaters_.size();
   for (size_t i = 0; i < n; ++i) {
+    AskAhead(updaters_, i, n);
     Component* c = updaters_[i];
     if (c->started_ && c->isActiveAndEnabled()) {
       c->Update();
@@ -604,6 +616,7 @@ void Scene::Frame(float unscaledSeconds) {
 
   const size_t m = lateUpdaters_.size();
   for (size_t i = 0; i < m; ++i) {
+    AskAhead(lateUpdaters_, i, m);
     Component* c = lateUpdaters_[i];
     if (c->started_ && c->isActiveAndEnabled()) {
       c->LateUpdate();
