@@ -1411,6 +1411,23 @@ struct Pass {
   float groundY = -INFINITY;
 };
 
+// What an unlifted pass met, kept so the lifted pass after it can be shown to retrace it.
+struct Trace {
+  struct Sweep {
+    Vector3 from, motion;
+    const Body* body;  // null: nothing in the way
+    float fraction;
+    Vector3 normal;
+  };
+  Sweep side[kSlides];
+  int sides = 0;
+  bool unsure = false;  // a cut-off of the slide loop was within rounding of deciding otherwise
+  Vector3 downFrom;
+  const Body* ground = nullptr;  // what the first downward sweep stood on at once, if it did
+  Vector3 groundNormal;
+  float groundY;  // where it touched
+};
+
 class Mover {
  public:
   Mover(World& w, const Body& b, float minUp) : w_(w), b_(b), minUp_(minUp) {}
@@ -1420,19 +1437,12 @@ class Mover {
 
   // `nearby` is scratch for the bodies around this pass, gathered as for a lift of `gatherLift`
   // (no less than `lift`) so that a stepped pass right after this one can keep them (`gather` false).
+  // With `trace`, what the sideways and downward sweeps met is written down.
   Pass Run(const Vector3& start, const Vector3& motion, float lift, World::Gathered& nearby, float gatherLift,
-           bool gather) const {
+           bool gather, Trace* trace = nullptr) const {
     Pass out;
     Vector3 p = start;
-    if (gather) {
-      // However it slides, the pass moves the centre no further than its parts added up (and a
-      // hair off each surface met); each sweep still checks that it stays inside.
-      const float most = std::max(lift, gatherLift);
-      const float travel = std::max(motion.y, 0.0f) + most + std::sqrt(motion.x * motion.x + motion.z * motion.z) +
-                           std::max(-motion.y, 0.0f) + most + 0.05f;
-      const Vector3 reach{b_.capRadius + travel, b_.capHalf + b_.capRadius + travel, b_.capRadius + travel};
-      w_.Gather(b_, start - reach, start + reach, nearby);
-    }
+    if (gather) Gather(start, motion, std::max(lift, gatherLift), nearby);
     const World::Gathered* near = &nearby;
 
     const float wantUp = std::max(motion.y, 0.0f);
@@ -1449,8 +1459,14 @@ class Mover {
     const Vector3 flat{motion.x, 0, motion.z};
     const Vector3 dir = flat.normalized();
     Vector3 rest = flat;
+    // Within rounding of the loop's cut-offs below, a pass that slid a hair differently could
+    // have stopped or gone on where this one did not.
+    auto nearCutOff = [](float length2, float ahead) {
+      return (length2 > 1e-13f && length2 < 1e-11f) || std::fabs(ahead - 1e-7f) < 1e-6f;
+    };
     for (int i = 0; i < kSlides && rest.sqrMagnitude() > 1e-12f; ++i) {
       const SweepHit h = w_.SweepMover(b_, p, p + rest, near);
+      if (trace) trace->side[trace->sides++] = {p, rest, h.hit ? h.body : nullptr, h.fraction, h.normal};
       if (!h.hit) {
         p += rest;
         break;
@@ -1466,10 +1482,12 @@ class Mover {
         if (across.sqrMagnitude() > 0) n = across;
       }
       rest = Vector3::ProjectOnPlane(rest * (1 - h.fraction), n);
+      if (trace && nearCutOff(rest.sqrMagnitude(), Vector3::Dot(rest, dir))) trace->unsure = true;
       if (Vector3::Dot(rest, dir) <= 1e-7f) break;  // never back the way it came
     }
 
     const float down = std::max(-motion.y, 0.0f) + lifted;
+    if (trace) trace->downFrom = p;
     if (down > 0) {
       rest = {0, -down, 0};
       for (int i = 0; i < kSlides && rest.sqrMagnitude() > 1e-12f; ++i) {
@@ -1477,6 +1495,11 @@ class Mover {
         if (!h.hit) {
           p += rest;
           break;
+        }
+        if (trace && i == 0 && Walkable(h.normal)) {
+          trace->ground = h.body;
+          trace->groundNormal = h.normal;
+          trace->groundY = h.point.y;
         }
         Advance(p, rest, h.fraction, h.normal);
         float groundY = h.point.y;
@@ -1494,6 +1517,128 @@ class Mover {
     }
     out.end = p;
     return out;
+  }
+
+  // The bodies around a pass lifted by up to `lift`. However it slides, the pass moves the centre
+  // no further than its parts added up (and a hair off each surface met); each sweep still checks
+  // that it stays inside.
+  void Gather(const Vector3& start, const Vector3& motion, float lift, World::Gathered& nearby) const {
+    const float travel = std::max(motion.y, 0.0f) + lift + std::sqrt(motion.x * motion.x + motion.z * motion.z) +
+                         std::max(-motion.y, 0.0f) + lift + 0.05f;
+    const Vector3 reach{b_.capRadius + travel, b_.capHalf + b_.capRadius + travel, b_.capRadius + travel};
+    w_.Gather(b_, start - reach, start + reach, nearby);
+  }
+
+  // Whether the pass lifted by up to `lift` from `start` (a standing mover's, so the unlifted one
+  // slid at the start's height), with `nearby` gathered for it, must end where the unlifted pass
+  // of `trace` did, give or take rounding, and so cannot be kept for getting further.
+  //
+  // Every solid around must lie wholly below the unlifted capsule or above the lifted one, or be
+  // a standing capsule met by either only through its upright side (the band between the two
+  // heights within the sum of both capsules' straight parts). Seen from above the sideways
+  // sweeps then cross the same circles at both heights; each of the unlifted pass's sweeps must
+  // have missed every circle, or met the one it met first, by a margin far beyond the rounding
+  // that tells the two apart, so the lifted sweeps meet the same ones in the same order and
+  // slide the same way. Coming down, the lifted pass passes its circles clear as the unlifted
+  // one ended, and meets below the ground the unlifted one stood on at once (nothing else below
+  // reaches as high): level enough that landing on it leaves the mover where it was across, and
+  // smooth, so a hair across it is as level. Anything else (Bullet's shapes, boxes
+  // beside it, a capsule's round end within reach, a graze, a tie, a touch) may be stepped onto
+  // or slid past differently, and the lifted pass is run to see.
+  bool LiftRetraces(const Vector3& start, float lift, const Trace& trace, const World::Gathered& nearby) const {
+    if (trace.unsure || trace.sides == 0 || !trace.ground || trace.ground->form == Body::Form::Other) return false;
+    if (trace.groundNormal.y < std::max(minUp_, 0.5f) + 1e-3f) return false;  // stood on at once, squarely
+    // Margins far beyond the closed forms' rounding (and their own, in floats of a town's size),
+    // and beyond where Bullet's casts stop.
+    constexpr float kSure = 1e-4f, kSureBullet = 1e-2f;
+    const float y = start.y;
+    const float bottom = y - b_.capHalf - b_.capRadius, top = y + lift + b_.capHalf + b_.capRadius;
+    // Across, neither pass leaves the start by more than the motion and a hair off each surface
+    // it slides along: what lies wholly further away cannot be met by either.
+    const float across = trace.side[0].motion.magnitude() + kSlides * 2 * kBackOff + b_.capRadius + kSureBullet;
+    struct Circle {
+      float x, z, r;
+      const Body* body;
+    };
+    constexpr int kMostCircles = 32;
+    Circle circles[kMostCircles];
+    int count = 0;
+    for (const World::Near& n : nearby.bodies) {
+      if (n.lo.x > start.x + across || n.hi.x < start.x - across || n.lo.z > start.z + across ||
+          n.hi.z < start.z - across)
+        continue;
+      const Body& o = *n.body;
+      const float sure = o.form == Body::Form::Other ? kSureBullet : kSure;
+      if (n.lo.y > top + sure) continue;
+      if (n.hi.y < bottom - sure) {
+        // Below: the ground stood on, or else clearly lower than where it was touched, so that
+        // coming down the lifted pass meets it first too.
+        if (&o == trace.ground || n.hi.y < trace.groundY - sure) continue;
+        return false;
+      }
+      if (o.form != Body::Form::Capsule || count == kMostCircles) return false;
+      const float side = o.capHalf + b_.capHalf;  // the straight part of the two capsules' sum
+      if (y - o.center.y < kSure - side || y + lift - o.center.y > side - kSure) return false;
+      circles[count++] = {o.center.x, o.center.z, o.capRadius + b_.capRadius, &o};
+    }
+    if (trace.ground->hi.y >= bottom - kSure) return false;  // wholly below, so not among the circles
+
+    for (int k = 0; k < trace.sides; ++k) {
+      const Trace::Sweep& s = trace.side[k];
+      const float dx = s.motion.x, dz = s.motion.z, dd = dx * dx + dz * dz;
+      if (s.motion.y != 0 || !(dd > 1e-12f)) return false;
+      const float length = std::sqrt(dd);
+      // How far along (0..1) the sweep must stay clear of every circle but the one it met.
+      float clearTo = 1;
+      if (s.body) {
+        const Circle* c = nullptr;
+        for (int i = 0; i < count && !c; ++i)
+          if (circles[i].body == s.body) c = &circles[i];
+        if (!c) return false;
+        const float fx = s.from.x - c->x, fz = s.from.z - c->z;
+        const float f2 = fx * fx + fz * fz, fd = fx * dx + fz * dz;
+        const float f = std::sqrt(f2);
+        float at = 0;
+        if (s.fraction == 0) {
+          // Started within the circle and moving further in, clearly both.
+          if (!(f < c->r - kSure) || f < 1e-3f || !(fd < -kSure * f * length)) return false;
+        } else {
+          // Came in from clearly outside, not grazing, well before the sweep's end.
+          const float across2 = f2 - fd * fd / dd;
+          if (!(f > c->r + kSure) || !(fd < 0) || !(across2 < (c->r - kSure) * (c->r - kSure))) return false;
+          at = (-fd - std::sqrt(fd * fd - dd * (f2 - c->r * c->r))) / dd;
+          if (!(at * length + kSure <= length) || std::fabs(at - s.fraction) * length > 0.1f * kSure) return false;
+        }
+        clearTo = std::min(1.0f, at + kSure / length);
+        // Not on Advance's turn between backing off along the path and off the surface.
+        const float along = -Vector3::Dot(s.motion / s.motion.magnitude(), s.normal);
+        if (std::fabs(along - 0.5f) < 1e-3f || s.normal.sqrMagnitude() < 0.6f) return false;
+      }
+      for (int i = 0; i < count; ++i) {
+        const Circle& c = circles[i];
+        if (c.body == s.body) continue;
+        const float fx = s.from.x - c.x, fz = s.from.z - c.z;
+        const float f2 = fx * fx + fz * fz;
+        const float clear = c.r + kSure;
+        if (f2 > (clear + length) * (clear + length)) continue;  // out of reach of the whole sweep
+        const float fd = fx * dx + fz * dz;
+        // Nowhere near it up to `clearTo`.
+        const float t = std::clamp(-fd / dd, 0.0f, clearTo);
+        const float nx = fx + dx * t, nz = fz + dz * t;
+        if (nx * nx + nz * nz > clear * clear) continue;
+        // Or within it and clearly leaving: never met.
+        const float f = std::sqrt(f2);
+        if (f < c.r - kSure && f > 1e-3f && fd > kSure * f * length) continue;
+        return false;
+      }
+    }
+    // Coming down, clear of every circle where the unlifted pass ended across.
+    for (int i = 0; i < count; ++i) {
+      const Circle& c = circles[i];
+      const float fx = trace.downFrom.x - c.x, fz = trace.downFrom.z - c.z;
+      if (!(fx * fx + fz * fz > (c.r + kSure) * (c.r + kSure))) return false;
+    }
+    return true;
   }
 
  private:
@@ -1555,19 +1700,27 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   // A mover held back last time mostly is again (pressed into a crowd or a wall): then one
   // gathering of its neighbours serves both passes.
   const bool expectStep = mayStep && b.heldBack;
-  const Pass plain = mover.Run(start, motion, 0, nearby, expectStep ? stepOffset : 0, true);
+  static Trace trace;  // kept like `nearby`; only what a pass writes is read back
+  trace.sides = 0;
+  trace.unsure = false;
+  trace.ground = nullptr;
+  const Pass plain = mover.Run(start, motion, 0, nearby, expectStep ? stepOffset : 0, true, mayStep ? &trace : nullptr);
   const Pass* chosen = &plain;
   Pass stepped;
   b.heldBack = mayStep && plain.blockedSide;
   if (b.heldBack) {
     // Blocked while standing: try again lifted by the step height, and keep that only if it got
-    // further and ended on level enough ground no higher than a step.
-    stepped = mover.Run(start, motion, stepOffset, nearby, stepOffset, !expectStep);
-    const float foot = start.y - b.capHalf - b.capRadius;
-    const Vector3 dir = flat.normalized();
-    if (stepped.landed && !stepped.landedSteep && stepped.groundY <= foot + stepOffset + 1e-3f &&
-        Vector3::Dot(stepped.end - start, dir) > Vector3::Dot(plain.end - start, dir) + 1e-4f)
-      chosen = &stepped;
+    // further and ended on level enough ground no higher than a step; unless it must only retrace
+    // the unlifted pass (held back by other movers' sides on level ground, mostly).
+    if (!expectStep) mover.Gather(start, motion, stepOffset, nearby);
+    if (!mover.LiftRetraces(start, stepOffset, trace, nearby)) {
+      stepped = mover.Run(start, motion, stepOffset, nearby, stepOffset, false);
+      const float foot = start.y - b.capHalf - b.capRadius;
+      const Vector3 dir = flat.normalized();
+      if (stepped.landed && !stepped.landedSteep && stepped.groundY <= foot + stepOffset + 1e-3f &&
+          Vector3::Dot(stepped.end - start, dir) > Vector3::Dot(plain.end - start, dir) + 1e-4f)
+        chosen = &stepped;
+    }
   }
 
   const Vector3 delta = chosen->end - start;

@@ -247,6 +247,49 @@ TEST_F(PhysicsTest, MoversBlockEachOther) {
   EXPECT_NEAR(b->transform().position().x, 3, 1e-5f) << "the other one is not pushed";
 }
 
+// Held back by another mover's side, a mover cannot climb it; sliding round it onto a ledge it
+// still steps up, once the ledge is within reach.
+TEST_F(PhysicsTest, AMoverHeldBackByAnotherStillStepsOntoALedgeBesideIt) {
+  struct Case {
+    float ledge;  // 0: none
+    bool climbs;
+  };
+  const Case cases[] = {{0, false}, {0.2f, true}, {0.45f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("ledge " + std::to_string(c.ledge));
+    Scene s("crowd");
+    Scene::SetCurrent(&s);
+    GameObject* floor = s.CreateObject("Floor");
+    floor->transform().setLocalScale({10, 1, 10});
+    floor->AddComponent<MeshCollider>()->shape = MeshCollider::Shape::Plane;
+    if (c.ledge > 0) {
+      GameObject* ledge = s.CreateObject("Ledge");
+      ledge->transform().setPosition({5, c.ledge / 2, 0});
+      ledge->AddComponent<BoxCollider>()->size = {4, c.ledge, 8};  // near face at x = 3
+    }
+    GameObject* other = s.CreateObject("Other");
+    other->transform().setPosition({1.5f, 1, 0.3f});
+    other->AddComponent<CharacterController>();
+    GameObject* o = s.CreateObject("Player");
+    o->transform().setPosition({0, 1.002f, 0});
+    auto* cc = o->AddComponent<CharacterController>();
+    s.Awaken();
+    cc->Move({0, -0.1f, 0});
+    for (int i = 0; i < 150; ++i) cc->Move({0.04f, -0.15f, 0});
+    const Vector3 p = cc->transform().position();
+    EXPECT_LT(std::fabs(p.z), 3.0f) << "went round the other mover";
+    if (c.climbs) {
+      EXPECT_GT(p.x, 3.5f);
+      EXPECT_NEAR(Feet(cc), c.ledge, 0.01f);
+    } else {
+      EXPECT_NEAR(Feet(cc), 0, 0.01f) << "never climbed the other mover or the ledge";
+    }
+    EXPECT_NEAR(other->transform().position().x, 1.5f, 1e-5f) << "the other one is not pushed";
+    s.Unload();
+  }
+  Scene::SetCurrent(&scene);
+}
+
 TEST_F(PhysicsTest, TeleportingAndResizingAreFollowed) {
   Floor();
   CharacterController* cc = Capsule({0, 0, 0});
