@@ -1534,17 +1534,18 @@ class Mover {
   // of `trace` did, give or take rounding, and so cannot be kept for getting further.
   //
   // Every solid around must lie wholly below the unlifted capsule or above the lifted one, or be
-  // a standing capsule met by either only through its upright side (the band between the two
-  // heights within the sum of both capsules' straight parts). Seen from above the sideways
-  // sweeps then cross the same circles at both heights; each of the unlifted pass's sweeps must
-  // have missed every circle, or met the one it met first, by a margin far beyond the rounding
-  // that tells the two apart, so the lifted sweeps meet the same ones in the same order and
-  // slide the same way. Coming down, the lifted pass passes its circles clear as the unlifted
-  // one ended, and meets below the ground the unlifted one stood on at once (nothing else below
-  // reaches as high): level enough that landing on it leaves the mover where it was across, and
-  // smooth, so a hair across it is as level. Anything else (Bullet's shapes, boxes
-  // beside it, a capsule's round end within reach, a graze, a tie, a touch) may be stepped onto
-  // or slid past differently, and the lifted pass is run to see.
+  // met by either only through upright sides spanning the band between the two heights: a
+  // standing capsule's straight part, the faces and upright edges of a box turned about Y alone.
+  // Seen from above the sideways sweeps then cross the same outlines at both heights (circles,
+  // rectangles with round corners); each of the unlifted pass's sweeps must have missed every
+  // outline, or met the one it met first, by a margin far beyond the rounding that tells the two
+  // heights apart, so the lifted sweeps meet the same ones in the same order and slide the same
+  // way. Coming down, the lifted pass passes its outlines clear as the unlifted one ended, and
+  // meets below the ground the unlifted one stood on at once (nothing else below reaches as
+  // high): level enough that landing on it leaves the mover where it was across, and smooth, so a
+  // hair across it is as level. Anything else (Bullet's shapes, a ledge or a capsule's round end
+  // within reach, a graze, a tie, a touch, a box's corner met) may be stepped onto or slid past
+  // differently, and the lifted pass is run to see.
   bool LiftRetraces(const Vector3& start, float lift, const Trace& trace, const World::Gathered& nearby) const {
     if (trace.unsure || trace.sides == 0 || !trace.ground || trace.ground->form == Body::Form::Other) return false;
     if (trace.groundNormal.y < std::max(minUp_, 0.5f) + 1e-3f) return false;  // stood on at once, squarely
@@ -1556,12 +1557,15 @@ class Mover {
     // Across, neither pass leaves the start by more than the motion and a hair off each surface
     // it slides along: what lies wholly further away cannot be met by either.
     const float across = trace.side[0].motion.magnitude() + kSlides * 2 * kBackOff + b_.capRadius + kSureBullet;
-    struct Circle {
-      float x, z, r;
+    // Seen from above: a circle (centre, the two radii summed) or a box's rectangle in its own
+    // frame (half sizes), rounded by the mover's radius.
+    struct Outline {
       const Body* body;
+      bool box;
+      float x, z, r;
     };
-    constexpr int kMostCircles = 32;
-    Circle circles[kMostCircles];
+    constexpr int kMostOutlines = 32;
+    Outline outlines[kMostOutlines];
     int count = 0;
     for (const World::Near& n : nearby.bodies) {
       if (n.lo.x > start.x + across || n.hi.x < start.x - across || n.lo.z > start.z + across ||
@@ -1576,38 +1580,117 @@ class Mover {
         if (&o == trace.ground || n.hi.y < trace.groundY - sure) continue;
         return false;
       }
-      if (o.form != Body::Form::Capsule || count == kMostCircles) return false;
-      const float side = o.capHalf + b_.capHalf;  // the straight part of the two capsules' sum
-      if (y - o.center.y < kSure - side || y + lift - o.center.y > side - kSure) return false;
-      circles[count++] = {o.center.x, o.center.z, o.capRadius + b_.capRadius, &o};
+      if (count == kMostOutlines) return false;
+      if (o.form == Body::Form::Capsule) {
+        const float side = o.capHalf + b_.capHalf;  // the straight part of the two capsules' sum
+        if (y - o.center.y < kSure - side || y + lift - o.center.y > side - kSure) return false;
+        outlines[count++] = {&o, false, o.center.x, o.center.z, o.capRadius + b_.capRadius};
+      } else if (o.form == Body::Form::Box && o.orient.x == 0 && o.orient.z == 0) {
+        const float side = o.half.y + b_.capHalf;  // the box as the sweeps see it, grown along Y
+        if (y - o.center.y < kSure - side || y + lift - o.center.y > side - kSure) return false;
+        outlines[count++] = {&o, true, o.half.x, o.half.z, b_.capRadius};
+      } else {
+        return false;
+      }
     }
-    if (trace.ground->hi.y >= bottom - kSure) return false;  // wholly below, so not among the circles
+    if (trace.ground->hi.y >= bottom - kSure) return false;  // wholly below, so not among the outlines
+
+    // A point and a motion across, in an outline's frame (a box's own; a circle's centred).
+    struct Flat {
+      float px, pz, dx, dz;
+    };
+    auto flatten = [](const Outline& l, const Vector3& p, const Vector3& d) {
+      if (!l.box) return Flat{p.x - l.x, p.z - l.z, d.x, d.z};
+      const Body& o = *l.body;
+      const Vector3 lp = o.inverse * (p - o.center), ld = o.inverse * d;
+      return Flat{lp.x, lp.z, ld.x, ld.z};
+    };
+    // Clearly more than `gap` away from the outline's solid, at a standstill.
+    auto clearAt = [](const Outline& l, const Flat& f, float gap) {
+      if (!l.box) return f.px * f.px + f.pz * f.pz > (l.r + gap) * (l.r + gap);
+      const float ox = std::max(std::fabs(f.px) - l.x, 0.0f), oz = std::max(std::fabs(f.pz) - l.z, 0.0f);
+      return ox * ox + oz * oz > (l.r + gap) * (l.r + gap);
+    };
+    // Nowhere near the outline over the motion's first `upTo` (0..1).
+    auto clearAlong = [](const Outline& l, const Flat& f, float upTo, float length) {
+      if (!l.box) {
+        const float clear = l.r + kSure;
+        const float f2 = f.px * f.px + f.pz * f.pz;
+        if (f2 > (clear + length) * (clear + length)) return true;  // out of reach of the whole sweep
+        const float fd = f.px * f.dx + f.pz * f.dz, dd = f.dx * f.dx + f.dz * f.dz;
+        const float t = std::clamp(-fd / dd, 0.0f, upTo);
+        const float nx = f.px + f.dx * t, nz = f.pz + f.dz * t;
+        if (nx * nx + nz * nz > clear * clear) return true;
+        // Or within it and clearly leaving: never met.
+        const float dist = std::sqrt(f2);
+        return dist < l.r - kSure && dist > 1e-3f && fd > kSure * dist * length;
+      }
+      // Missing the rectangle grown by the whole rounding and the margin misses the rounded one.
+      float t0 = 0, t1 = upTo;
+      const float p[2] = {f.px, f.pz}, d[2] = {f.dx, f.dz}, e[2] = {l.x + l.r + kSure, l.z + l.r + kSure};
+      for (int i = 0; i < 2; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+          if (std::fabs(p[i]) > e[i]) return true;
+          continue;
+        }
+        float a = (-e[i] - p[i]) / d[i], b = (e[i] - p[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return true;
+      }
+      return false;
+    };
+    // Where (0..1) the motion clearly came into the outline, from clearly outside, not grazing,
+    // well before its end; NaN when that is not sure.
+    auto clearlyMet = [](const Outline& l, const Flat& f, float length) {
+      if (!l.box) {
+        const float f2 = f.px * f.px + f.pz * f.pz, fd = f.px * f.dx + f.pz * f.dz, dd = f.dx * f.dx + f.dz * f.dz;
+        const float across2 = f2 - fd * fd / dd;
+        if (!(std::sqrt(f2) > l.r + kSure) || !(fd < 0) || !(across2 < (l.r - kSure) * (l.r - kSure))) return NAN;
+        return (-fd - std::sqrt(fd * fd - dd * (f2 - l.r * l.r))) / dd;
+      }
+      // Through a face of the rectangle grown by the rounding, clear of its round corners.
+      const float p[2] = {f.px, f.pz}, d[2] = {f.dx, f.dz}, h[2] = {l.x, l.z};
+      float in[2];
+      for (int i = 0; i < 2; ++i) {
+        const float e = h[i] + l.r;
+        if (std::fabs(d[i]) < 1e-12f) {
+          if (!(std::fabs(p[i]) < e - kSure)) return NAN;
+          in[i] = -INFINITY;
+          continue;
+        }
+        in[i] = ((d[i] > 0 ? -e : e) - p[i]) / d[i];
+      }
+      const int a = in[0] >= in[1] ? 0 : 1, o = 1 - a;
+      const float slack = kSure / length;
+      if (!(in[a] > slack) || !(in[o] < in[a] - slack)) return NAN;
+      if (!(std::fabs(p[o] + d[o] * in[a]) < h[o] - kSure)) return NAN;
+      return in[a];
+    };
 
     for (int k = 0; k < trace.sides; ++k) {
       const Trace::Sweep& s = trace.side[k];
-      const float dx = s.motion.x, dz = s.motion.z, dd = dx * dx + dz * dz;
-      if (s.motion.y != 0 || !(dd > 1e-12f)) return false;
-      const float length = std::sqrt(dd);
-      // How far along (0..1) the sweep must stay clear of every circle but the one it met.
+      if (s.motion.y != 0 || !(s.motion.x * s.motion.x + s.motion.z * s.motion.z > 1e-12f)) return false;
+      const float length = std::sqrt(s.motion.x * s.motion.x + s.motion.z * s.motion.z);
+      // How far along (0..1) the sweep must stay clear of every outline but the one it met.
       float clearTo = 1;
       if (s.body) {
-        const Circle* c = nullptr;
-        for (int i = 0; i < count && !c; ++i)
-          if (circles[i].body == s.body) c = &circles[i];
-        if (!c) return false;
-        const float fx = s.from.x - c->x, fz = s.from.z - c->z;
-        const float f2 = fx * fx + fz * fz, fd = fx * dx + fz * dz;
-        const float f = std::sqrt(f2);
+        const Outline* l = nullptr;
+        for (int i = 0; i < count && !l; ++i)
+          if (outlines[i].body == s.body) l = &outlines[i];
+        if (!l) return false;
+        const Flat f = flatten(*l, s.from, s.motion);
         float at = 0;
         if (s.fraction == 0) {
-          // Started within the circle and moving further in, clearly both.
-          if (!(f < c->r - kSure) || f < 1e-3f || !(fd < -kSure * f * length)) return false;
+          // Started within a circle and moving further in, clearly both.
+          const float dist = std::sqrt(f.px * f.px + f.pz * f.pz), fd = f.px * f.dx + f.pz * f.dz;
+          if (l->box || !(dist < l->r - kSure) || dist < 1e-3f || !(fd < -kSure * dist * length)) return false;
         } else {
-          // Came in from clearly outside, not grazing, well before the sweep's end.
-          const float across2 = f2 - fd * fd / dd;
-          if (!(f > c->r + kSure) || !(fd < 0) || !(across2 < (c->r - kSure) * (c->r - kSure))) return false;
-          at = (-fd - std::sqrt(fd * fd - dd * (f2 - c->r * c->r))) / dd;
-          if (!(at * length + kSure <= length) || std::fabs(at - s.fraction) * length > 0.1f * kSure) return false;
+          at = clearlyMet(*l, f, length);
+          if (!(at * length + kSure <= length) || !clearAt(*l, f, kSure) ||
+              std::fabs(at - s.fraction) * length > 0.1f * kSure)
+            return false;
         }
         clearTo = std::min(1.0f, at + kSure / length);
         // Not on Advance's turn between backing off along the path and off the surface.
@@ -1615,29 +1698,13 @@ class Mover {
         if (std::fabs(along - 0.5f) < 1e-3f || s.normal.sqrMagnitude() < 0.6f) return false;
       }
       for (int i = 0; i < count; ++i) {
-        const Circle& c = circles[i];
-        if (c.body == s.body) continue;
-        const float fx = s.from.x - c.x, fz = s.from.z - c.z;
-        const float f2 = fx * fx + fz * fz;
-        const float clear = c.r + kSure;
-        if (f2 > (clear + length) * (clear + length)) continue;  // out of reach of the whole sweep
-        const float fd = fx * dx + fz * dz;
-        // Nowhere near it up to `clearTo`.
-        const float t = std::clamp(-fd / dd, 0.0f, clearTo);
-        const float nx = fx + dx * t, nz = fz + dz * t;
-        if (nx * nx + nz * nz > clear * clear) continue;
-        // Or within it and clearly leaving: never met.
-        const float f = std::sqrt(f2);
-        if (f < c.r - kSure && f > 1e-3f && fd > kSure * f * length) continue;
-        return false;
+        const Outline& l = outlines[i];
+        if (l.body != s.body && !clearAlong(l, flatten(l, s.from, s.motion), clearTo, length)) return false;
       }
     }
-    // Coming down, clear of every circle where the unlifted pass ended across.
-    for (int i = 0; i < count; ++i) {
-      const Circle& c = circles[i];
-      const float fx = trace.downFrom.x - c.x, fz = trace.downFrom.z - c.z;
-      if (!(fx * fx + fz * fz > (c.r + kSure) * (c.r + kSure))) return false;
-    }
+    // Coming down, clear of every outline where the unlifted pass ended across.
+    for (int i = 0; i < count; ++i)
+      if (!clearAt(outlines[i], flatten(outlines[i], trace.downFrom, Vector3::zero()), kSure)) return false;
     return true;
   }
 
