@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/data.h"
@@ -188,40 +189,45 @@ Quaternion WorldRotation(const Transform& t) { return t.parent() ? t.rotation() 
 
 namespace physics_detail {
 
-struct Body {
+struct alignas(64) Body {
   // How the fast paths see the shape: a box turned about Y only, or an upright capsule (a sphere
   // when its half segment is zero). Anything else goes through Bullet's narrow phase.
-  enum class Form { Other, Box, Capsule };
+  enum class Form : uint8_t { Other, Box, Capsule };
 
   static constexpr uint32_t kNoSlot = UINT32_MAX;
 
-  // What a sweep past the body reads comes first, together, ahead of Bullet's object.
-  Vector3 lo, hi;  // world box
+  // A crowd's moves read their neighbours by the line: what gathering and a sweep past the body
+  // read comes first, within one cache line; what a sync compares (and the step's pass over the
+  // moving bodies), within the next two.
+  Vector3 center;                    // world centre of the shape
+  float capRadius = 0, capHalf = 0;  // spheres, capsules along Y, controllers (skin included)
   Form form = Form::Other;
   bool uprightCylinder = false;  // a cylinder standing on its axis: a cheap test can rule it out
-  float lean = 0;                // its axis's lean off vertical (the sine)
-  Vector3 center;      // world centre of the shape
-  Quaternion orient;   // world rotation of the shape (identity for controllers)
-  Quaternion inverse;  // and its inverse, for the tests in the shape's own frame
-  Vector3 half;    // boxes, cylinders: half extents
-  float capRadius = 0, capHalf = 0;  // spheres, capsules along Y, controllers (skin included)
+  bool isController = false;     // as `controller`, beside the fields above
   uint32_t serial = 0;
+  float lean = 0;      // an upright cylinder's axis's lean off vertical (the sine)
+  Vector3 half;        // boxes, cylinders: half extents
+  Quaternion inverse;  // the inverse of `orient`, for the tests in the shape's own frame
+  uint32_t slot = kNoSlot;  // its box's place in the broadphase's packed table
+
   Collider* owner = nullptr;
+  const Transform* xf = nullptr;  // the owner's
+  ShapeSpec desc;
   CharacterController* controller = nullptr;
   Rigidbody* rigidbody = nullptr;
-  const Transform* xf = nullptr;  // the owner's
+  Vector3 scale{NAN, NAN, NAN};
+  Vector3 pos;
+  Quaternion rot;
+  Vector3 lo, hi;  // world box
+
+  Quaternion orient;  // world rotation of the shape (identity for controllers)
+  Vector3 offset;     // the shape's centre in the object's rotated frame, scaled
   bool heldBack = false;  // controllers: the last move was blocked sideways while standing
   float slopeSeen = NAN, minUp = 0;  // controllers: the slope limit last seen, and what it allows
-  uint32_t slot = kNoSlot;  // its box's place in the broadphase's packed table
   // Grid membership.
   int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;
   bool big = false, inGrid = false;
   uint8_t grid = 0;  // which of the broadphase's grids holds it
-  Vector3 scale{NAN, NAN, NAN};
-  Vector3 pos;
-  Quaternion rot;
-  Vector3 offset;  // the shape's centre in the object's rotated frame, scaled
-  ShapeSpec desc;
   std::unique_ptr<btConvexShape> shape;
   btCollisionObject object;
 
@@ -535,8 +541,12 @@ class Broadphase {
       Box& b = boxes_[slot];
       if (b.stamp == stamp) return;
       b.stamp = stamp;
-      if (b.lo.x <= hi.x && b.hi.x >= lo.x && b.lo.y <= hi.y && b.hi.y >= lo.y && b.lo.z <= hi.z && b.hi.z >= lo.z)
-        visit(bodies_[slot]);
+      if (b.lo.x <= hi.x && b.hi.x >= lo.x && b.lo.y <= hi.y && b.hi.y >= lo.y && b.lo.z <= hi.z && b.hi.z >= lo.z) {
+        if constexpr (std::is_invocable_v<F, Body*, const Vector3&, const Vector3&>)
+          visit(bodies_[slot], b.lo, b.hi);  // the box as read here, sparing the body's own
+        else
+          visit(bodies_[slot]);
+      }
     };
     bool narrow = true;
     if (want & kSolid) narrow = grids_[kScenery].Query(lo, hi, consider) && grids_[kMovers].Query(lo, hi, consider);
@@ -748,6 +758,7 @@ class World : public FrameSystem {
     b->owner = &c;
     b->xf = &c.transform();
     b->controller = dynamic_cast<CharacterController*>(&c);
+    b->isController = b->controller != nullptr;
     c.Describe(b->desc);
     b->scale = c.transform().lossyScale();
     std::string why;
@@ -898,7 +909,7 @@ class World : public FrameSystem {
 
   static bool PassesThrough(const Body& m, const Body& o) {
     // As o.trigger(), without reaching into a controller's component: it is never a trigger.
-    return &o == &m || (!o.controller && o.owner->isTrigger) || (m.rigidbody && o.rigidbody == m.rigidbody);
+    return &o == &m || (!o.isController && o.owner->isTrigger) || (m.rigidbody && o.rigidbody == m.rigidbody);
   }
 
   void Gather(const Body& m, const Vector3& lo, const Vector3& hi, Gathered& g) {
@@ -906,8 +917,8 @@ class World : public FrameSystem {
     g.hi = hi;
     g.mover = &m;
     g.bodies.clear();
-    grid_.Query(lo, hi, bodies_, Broadphase::kSolid, [&](Body* o) {
-      if (!PassesThrough(m, *o)) g.bodies.push_back({o->lo, o->hi, o});
+    grid_.Query(lo, hi, bodies_, Broadphase::kSolid, [&](Body* o, const Vector3& oLo, const Vector3& oHi) {
+      if (!PassesThrough(m, *o)) g.bodies.push_back({oLo, oHi, o});
     });
   }
 
@@ -1520,12 +1531,14 @@ class Mover {
   }
 
   // The bodies around a pass lifted by up to `lift`. However it slides, the pass moves the centre
-  // no further than its parts added up (and a hair off each surface met); each sweep still checks
-  // that it stays inside.
+  // no further than its parts added up (and a hair off each surface met); across, only the
+  // sideways part and the way down (sliding off what is too steep) move it. Each sweep still
+  // checks that it stays inside.
   void Gather(const Vector3& start, const Vector3& motion, float lift, World::Gathered& nearby) const {
-    const float travel = std::max(motion.y, 0.0f) + lift + std::sqrt(motion.x * motion.x + motion.z * motion.z) +
-                         std::max(-motion.y, 0.0f) + lift + 0.05f;
-    const Vector3 reach{b_.capRadius + travel, b_.capHalf + b_.capRadius + travel, b_.capRadius + travel};
+    const float flat = std::sqrt(motion.x * motion.x + motion.z * motion.z), down = std::max(-motion.y, 0.0f) + lift;
+    const float travel = std::max(motion.y, 0.0f) + lift + flat + down + 0.05f;
+    const float across = b_.capRadius + flat + down + 0.05f;
+    const Vector3 reach{across, b_.capHalf + b_.capRadius + travel, across};
     w_.Gather(b_, start - reach, start + reach, nearby);
   }
 
@@ -1543,10 +1556,13 @@ class Mover {
   // way. Coming down, the lifted pass passes its outlines clear as the unlifted one ended, and
   // meets below the ground the unlifted one stood on at once (nothing else below reaches as
   // high): level enough that landing on it leaves the mover where it was across, and smooth, so a
-  // hair across it is as level. Anything else (Bullet's shapes, a ledge or a capsule's round end
-  // within reach, a graze, a tie, a touch, a box's corner met) may be stepped onto or slid past
-  // differently, and the lifted pass is run to see.
+  // hair across it is as level. A standing cylinder (Bullet's) may be near if every sweep and the
+  // way down pass it clearly wider than the sweeps' own test rules it out by. Anything else
+  // (Bullet's shapes met or other, a ledge or a capsule's round end within reach, a graze, a tie,
+  // a touch, a box's corner met) may be stepped onto or slid past differently, and the lifted
+  // pass is run to see.
   bool LiftRetraces(const Vector3& start, float lift, const Trace& trace, const World::Gathered& nearby) const {
+    if (g_bulletOnly) return false;  // the margins below are the closed forms'
     if (trace.unsure || trace.sides == 0 || !trace.ground || trace.ground->form == Body::Form::Other) return false;
     if (trace.groundNormal.y < std::max(minUp_, 0.5f) + 1e-3f) return false;  // stood on at once, squarely
     // Margins far beyond the closed forms' rounding (and their own, in floats of a town's size),
@@ -1563,6 +1579,7 @@ class Mover {
       const Body* body;
       bool box;
       float x, z, r;
+      bool bullet;  // a standing cylinder, only ever to be passed clear of (by the sweeps' own test)
     };
     constexpr int kMostOutlines = 32;
     Outline outlines[kMostOutlines];
@@ -1584,11 +1601,17 @@ class Mover {
       if (o.form == Body::Form::Capsule) {
         const float side = o.capHalf + b_.capHalf;  // the straight part of the two capsules' sum
         if (y - o.center.y < kSure - side || y + lift - o.center.y > side - kSure) return false;
-        outlines[count++] = {&o, false, o.center.x, o.center.z, o.capRadius + b_.capRadius};
+        outlines[count++] = {&o, false, o.center.x, o.center.z, o.capRadius + b_.capRadius, false};
       } else if (o.form == Body::Form::Box && o.orient.x == 0 && o.orient.z == 0) {
         const float side = o.half.y + b_.capHalf;  // the box as the sweeps see it, grown along Y
         if (y - o.center.y < kSure - side || y + lift - o.center.y > side - kSure) return false;
-        outlines[count++] = {&o, true, o.half.x, o.half.z, b_.capRadius};
+        outlines[count++] = {&o, true, o.half.x, o.half.z, b_.capRadius, false};
+      } else if (o.uprightCylinder) {
+        // Passed clear of by the circle its sweeps rule it out with, and a margin on that: then
+        // no sweep of either pass gives it to Bullet at all.
+        const float rc = std::max(o.half.x, o.half.z);
+        const float ruledOut = rc + b_.capRadius + 1.5e-3f + (rc + o.half.y) * o.lean;
+        outlines[count++] = {&o, false, o.center.x, o.center.z, ruledOut + 1e-3f, true};
       } else {
         return false;
       }
@@ -1621,6 +1644,7 @@ class Mover {
         const float t = std::clamp(-fd / dd, 0.0f, upTo);
         const float nx = f.px + f.dx * t, nz = f.pz + f.dz * t;
         if (nx * nx + nz * nz > clear * clear) return true;
+        if (l.bullet) return false;
         // Or within it and clearly leaving: never met.
         const float dist = std::sqrt(f2);
         return dist < l.r - kSure && dist > 1e-3f && fd > kSure * dist * length;
@@ -1679,7 +1703,7 @@ class Mover {
         const Outline* l = nullptr;
         for (int i = 0; i < count && !l; ++i)
           if (outlines[i].body == s.body) l = &outlines[i];
-        if (!l) return false;
+        if (!l || l->bullet) return false;
         const Flat f = flatten(*l, s.from, s.motion);
         float at = 0;
         if (s.fraction == 0) {
@@ -1760,7 +1784,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     b.minUp = Mover::MinUp(slopeLimit);
   }
   const Mover mover(w, b, b.minUp);
-  const Vector3 start = Pt(b.object.getWorldTransform().getOrigin());
+  const Vector3 start = b.center;  // as Bullet's object has it, without reaching that far into the body
   static World::Gathered nearby;  // kept between moves so gathering reuses its room
   const Vector3 flat{motion.x, 0, motion.z};
   const bool mayStep = stepOffset > 0 && isGrounded() && motion.y <= 0 && flat.sqrMagnitude() > 1e-12f;
