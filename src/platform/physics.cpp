@@ -770,6 +770,7 @@ class World : public FrameSystem {
     b->serial = nextSerial_++;
     b->object.setUserPointer(b.get());
     b->object.setCollisionShape(b->shape.get());
+    b->object.setWorldTransform(btTransform::getIdentity());
     b->pos = c.transform().position();
     b->rot = c.transform().rotation();
     Body* raw = b.release();
@@ -842,7 +843,10 @@ class World : public FrameSystem {
   void SyncBody(Body& b) {
     const Transform& t = *b.xf;
     ShapeSpec desc;
-    b.owner->Describe(desc);
+    if (b.controller)
+      b.controller->CharacterController::Describe(desc);  // without reading the component's table
+    else
+      b.owner->Describe(desc);
     const Vector3 scale = t.parent() ? t.lossyScale() : t.localScale();  // a root's, as it is
     bool changed = false;
     if (!Same(desc, b.desc) || !Same(scale, b.scale)) {
@@ -1151,10 +1155,11 @@ class World : public FrameSystem {
     b.center = b.pos + b.rot * b.offset;
     if (b.controller) {
       // Always upright, so Bullet's box for its capsule is the capsule's sizes about the centre;
-      // worked out here without turning an identity rotation into a basis and back.
+      // worked out here without turning an identity rotation into a basis and back. Its object
+      // keeps the identity basis it was given on joining: only the origin is written, which
+      // spares a crowd's moves two of the three cache lines a whole transform spans.
       b.orient = b.inverse = Quaternion::identity();
-      t.setOrigin(Bt(b.center));
-      b.object.setWorldTransform(t);
+      b.object.getWorldTransform().setOrigin(Bt(b.center));
       b.form = Body::Form::Capsule;
       b.uprightCylinder = false;
       const Vector3 reach{b.capRadius, b.capRadius + b.capHalf, b.capRadius};
