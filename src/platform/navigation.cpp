@@ -543,7 +543,7 @@ class NavigationWorld : public FrameSystem {
 
   void OnSceneUnloaded(Scene& s) override {
     for (auto& r : runs_)
-      if (r && &r->agent->gameObject().scene() == &s) r.reset();
+      if (r && r->scene == &s) r.reset();
     if (bakedFor_ == &s) {
       ForgetPortals();
       baked_.reset();

@@ -1168,7 +1168,7 @@ class World : public FrameSystem {
       grid_.Place(b);
       return;
     }
-    b.orient = b.controller ? Quaternion::identity() : b.rot;
+    b.orient = b.rot;  // controllers went above
     b.inverse = Quaternion::Inverse(b.orient);
     t.setRotation(Bt(b.orient));
     t.setOrigin(Bt(b.center));

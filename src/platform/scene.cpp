@@ -922,8 +922,7 @@ GameObject* Scene::CopyTree(const GameObject& original, Transform* parent) {
     Item it = todo.back();
     todo.pop_back();
     GameObject* copy = CreateObject(it.from->name_, it.parent);
-    copy->tag_ = it.from->tag_;
-    ++looksVersion_;
+    copy->setTag(it.from->tag_);
     copy->activeSelf_ = it.from->activeSelf_;
     copy->RefreshShownByTree();
     copy->transform_.localPosition_ = it.from->transform_.localPosition_;

@@ -36,9 +36,9 @@ void FallReset::LateUpdate() {
     bodies_ = scene.FindObjectsOfType<Rigidbody>(true);
   }
   for (CharacterController* c : controllers_)
-    if (!c->destroyed() && c->isActiveAndEnabled()) putBack(c);
+    if (c->isActiveAndEnabled()) putBack(c);
   for (Rigidbody* r : bodies_)
-    if (!r->destroyed() && r->isActiveAndEnabled() && putBack(r)) r->velocity = Vector3::zero();
+    if (r->isActiveAndEnabled() && putBack(r)) r->velocity = Vector3::zero();
 }
 
 void FallReset::Describe(TypeBuilder<FallReset>& t) {
