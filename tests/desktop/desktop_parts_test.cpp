@@ -1,14 +1,20 @@
 // The desktop backend's parts that need no display: key names, window-to-screen mapping, the
-// slice borders read from pictures, sound sources' state and the build's synthesised sounds.
+// slice borders read from pictures, sound sources' state, the build's synthesised sounds and the
+// release of start-up code pages.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/backend/desktop/CodePages.h"
 #include "platform/backend/desktop/DesktopInput.h"
 #include "platform/backend/desktop/TextureCache.h"
 #include "platform/backend/desktop/UiRenderer.h"
@@ -17,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "support/TempFolder.h"
 
 namespace pt::desktop {
 namespace {
@@ -289,6 +296,53 @@ TEST(SynthesisedSoundsTest, EverySoundIsAShortWavAndTheDanceTrackLoopsOnTheBeat)
     EXPECT_GT(peak, 8000) << s.path;
     EXPECT_LT(peak, 32000) << s.path;
   }
+}
+
+// Resident kilobytes of the mapping that starts at `at`, from the process's own listing.
+long ResidentKb(const void* at) {
+  char head[32];
+  std::snprintf(head, sizeof head, "%lx-", reinterpret_cast<unsigned long>(at));
+  std::ifstream smaps("/proc/self/smaps");
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    if (line.rfind(head, 0) == 0) inside = true;
+    else if (inside && line.rfind("Rss:", 0) == 0) return std::stol(line.substr(4));
+  }
+  return -1;
+}
+
+TEST(CodePagesTest, CleanCodeLeavesTheResidentSetAndCodeWithPagesOfItsOwnIsKept) {
+  test::TempFolder dir("pt-code-pages");
+  ASSERT_TRUE(dir.ok());
+  const size_t page = size_t(sysconf(_SC_PAGESIZE)), size = 4 * page;
+  const std::string path = dir / "code.bin";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (size_t i = 0; i < size; ++i) out.put(char('a' + i % 26));
+  }
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  // Two private executable mappings of the same file: one only read, like a library's code; one
+  // written before it was made read-only again, like a relocated text or a breakpoint.
+  void* clean = mmap(nullptr, size, PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0);
+  void* patched = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  close(fd);
+  if (clean == MAP_FAILED || patched == MAP_FAILED) GTEST_SKIP() << "the temp folder does not allow code";
+  static_cast<char*>(patched)[0] = '!';
+  ASSERT_EQ(mprotect(patched, size, PROT_READ | PROT_EXEC), 0);
+  long sum = 0;
+  for (size_t i = 0; i < size; i += page) sum += static_cast<const char*>(clean)[i];
+  ASSERT_GT(sum, 0);
+  ASSERT_GT(ResidentKb(clean), 0);
+
+  EXPECT_GE(CodePages::Release(), size);
+
+  EXPECT_EQ(ResidentKb(clean), 0);
+  EXPECT_EQ(static_cast<const char*>(patched)[0], '!');  // not thrown back to the file's byte
+  // What was let go reads as before, mapped back from the file.
+  for (size_t i = 0; i < size; i += 7) ASSERT_EQ(static_cast<const char*>(clean)[i], char('a' + i % 26));
+  munmap(clean, size);
+  munmap(patched, size);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/backend/desktop/Audio.h"
+#include "platform/backend/desktop/CodePages.h"
 #include "platform/backend/desktop/DesktopInput.h"
 #include "platform/backend/desktop/DevOverlay.h"
 #include "platform/backend/desktop/DriverPreload.h"
@@ -74,6 +76,7 @@ struct DesktopApp::Impl {
   bool focusLost = false, minimised = false, paused = false;
   bool inPostRender = false;
   bool audioPending = false;  // held since Open, opened after the first frame
+  std::future<void> codeRelease;  // CodePages::Release after the first frame
   int frames = 0;
   int width = 0, height = 0;  // drawable pixels last told to the UI and the cameras
   Clock::time_point lastTick, nextDeadline, opened;
@@ -223,6 +226,10 @@ struct DesktopApp::Impl {
     saveNotice.Queue(ui, width, height, Store::Notice());
     overlay.Queue(ui, width, height, fps, now);
     ui.End();
+  }
+
+  bool StartDone() {
+    return !codeRelease.valid() || codeRelease.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   }
 
   void Pace(Clock::time_point now) {
@@ -432,12 +439,15 @@ bool DesktopApp::Step() {
     d.window.SwapBuffers();
     if (d.firstFrameMs < 0) {
       d.textures.DropPrefetched();  // what the first frame did not show is decoded when shown
+      // The start's code (the driver building the first variants, the scene's loaders) is done
+      // with. The sound device, whose libraries load as it opens, waits for the release.
+      d.codeRelease = std::async(std::launch::async, [] { CodePages::Release(); });
       d.firstFrameMs = Seconds(Clock::now() - g_processStart) * 1000.0;
       Log::Trace("DesktopApp: first frame of '" + Runtime::scene().name() + "' on screen " +
                  std::to_string(int(d.firstFrameMs)) + " ms after start");
     }
   }
-  if (d.audioPending) {
+  if (d.audioPending && d.StartDone()) {
     d.audioPending = false;
     d.audio.Open();
     if (d.paused) d.audio.SetPaused(true);
@@ -507,6 +517,7 @@ void DesktopApp::Close() {
   d.scene.FetchAll();  // and pictures only the GPU holds come home
   d.open = false;
   d.audioPending = false;
+  if (d.codeRelease.valid()) d.codeRelease.wait();
   Store::Save();  // quitting writes everything out, as losing focus does
   if (g_current == this) {
     Camera::SetRenderHook(nullptr);

@@ -1,5 +1,7 @@
 #include "platform/backend/desktop/DriverPreload.h"
 
+#include "platform/backend/desktop/CodePages.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -36,6 +38,8 @@ void Load() {
   void* vendor = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_GLOBAL);
   const std::string folder = DriverFolder(vendor);
   if (!folder.empty()) dlopen((folder + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
+  // Their static constructors ran over most of libLLVM's code, which the context will not run.
+  CodePages::Release();
   std::lock_guard<std::mutex> lock(g_mutex);
   g_running = false;
   g_finished.notify_all();
