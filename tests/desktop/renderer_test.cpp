@@ -691,6 +691,43 @@ TEST_F(DesktopTest, OpaqueInstancesInAnyOrderDrawTheSameFrame) {
   r.DestroyRenderTarget(target);
 }
 
+// A picture seen far smaller than its pixels is drawn from its smaller levels: a one-pixel
+// checker far off reads as the grey a flat grey picture gives, not as stray black or white.
+TEST_F(DesktopTest, FarPicturesAreDrawnFromAveragedSmallerLevels) {
+  GlRenderer& r = d_->renderer;
+  constexpr int kSide = 63;  // odd: the last row and column of every level are averaged too
+  std::vector<uint8_t> checker(size_t(kSide) * kSide * 4, 255), grey(checker.size(), 255);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      uint8_t* p = checker.data() + (size_t(y) * kSide + size_t(x)) * 4;
+      p[0] = p[1] = p[2] = (x + y) % 2 ? 255 : 0;
+      uint8_t* q = grey.data() + (size_t(y) * kSide + size_t(x)) * 4;
+      q[0] = q[1] = q[2] = 128;
+    }
+  RenderTarget target;
+  ASSERT_TRUE(r.CreateRenderTarget(64, 64, target));
+  CameraView cam;
+  cam.position = {0, 0, -3};
+  r.SetCamera(cam);
+  r.SetLighting(FlatSky({0, 0, 0}));
+  std::vector<uint8_t> frames[2];
+  const std::vector<uint8_t>* pictures[2] = {&checker, &grey};
+  for (int i = 0; i < 2; ++i) {
+    Texture picture = r.CreateTexture(kSide, kSide, pictures[i]->data());
+    ASSERT_TRUE(picture.valid());
+    r.BeginFrame();
+    r.DrawMesh(PrimitiveMesh::Quad, Trs({0, 0, 0}, Quaternion::identity(), {0.6f, 0.6f, 1}), Color::white(), picture);
+    r.Render(target);
+    ASSERT_TRUE(r.ReadPixels(target, frames[i]));
+    r.DestroyTexture(picture);
+  }
+  r.DestroyRenderTarget(target);
+  ASSERT_GT(Distance(At(frames[1], 64, 32, 32), At(frames[1], 64, 2, 2)), 30) << "the quad is not in view";
+  for (int y = 29; y <= 35; ++y)
+    for (int x = 29; x <= 35; ++x)
+      EXPECT_LT(Distance(At(frames[0], 64, x, y), At(frames[1], 64, x, y)), 14) << x << "," << y;
+}
+
 TEST_F(DesktopTest, BadMeshesTargetsAndReadsAreRefusedWithErrors) {
   GlRenderer& r = d_->renderer;
   Log::ClearCaptured();

@@ -402,6 +402,10 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   d.ui.SetTextRenderer(&d.text);
   d.uiRenderer = std::make_unique<UiRenderer>(d.ui, d.textures, d.renderer.whiteTexture());
   if (!d.uiRenderer->Init()) Log::Error("DesktopApp: turned pictures will be drawn upright");
+  // Making the context and linking the programs ran code the first frame will not run again; the
+  // frame's first draws build their shader variants on this thread meanwhile, and the other
+  // processor is idle until its pixels are filled.
+  d.codeRelease = std::async(std::launch::async, [] { CodePages::Release(); });
   d.input.Init();  // after the flush: pads plugged in before the start arrive as events
   d.SyncSizes();
   d.opened = d.nextDeadline = Clock::now();

@@ -169,6 +169,25 @@ void FlipRows(uint8_t* pixels, int width, int height, std::vector<uint8_t>& scra
   }
 }
 
+// The next mip level of an RGBA image: each texel the mean of the 2x2 it covers (an odd last row
+// or column is averaged with itself), the sizes halved and kept at least 1.
+void HalveImage(const std::vector<uint8_t>& src, int& width, int& height, std::vector<uint8_t>& out) {
+  const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+  out.resize(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row0 = src.data() + size_t(std::min(2 * y, height - 1)) * size_t(width) * 4;
+    const uint8_t* row1 = src.data() + size_t(std::min(2 * y + 1, height - 1)) * size_t(width) * 4;
+    uint8_t* dst = out.data() + size_t(y) * size_t(w) * 4;
+    for (int x = 0; x < w; ++x) {
+      const size_t a = size_t(std::min(2 * x, width - 1)) * 4, b = size_t(std::min(2 * x + 1, width - 1)) * 4;
+      for (int c = 0; c < 4; ++c)
+        dst[size_t(x) * 4 + size_t(c)] = uint8_t((row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c] + 2) / 4);
+    }
+  }
+  width = w;
+  height = h;
+}
+
 }  // namespace
 
 GlRenderer::~GlRenderer() { Shutdown(); }
@@ -549,7 +568,16 @@ Texture GlRenderer::CreateTexture(int width, int height, const uint8_t* rgba) {
   glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are averaged here, not by glGenerateMipmap: under llvmpipe its first call
+  // builds the driver's blit shaders (80 ms and 12 MiB of its code, in the frame that shows the
+  // first photo frame), and every later call still costs more than this loop.
+  std::vector<uint8_t> half;
+  int w = width, h = height;
+  for (int level = 1; w > 1 || h > 1; ++level) {
+    HalveImage(flipped, w, h, half);
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, half.data());
+    flipped.swap(half);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
