@@ -160,17 +160,22 @@ Launch RunGame(const std::string& args) {
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  waitpid(pid, &status, 0);
   l.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   l.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  l.peakMb = double(usage.ru_maxrss) / 1024.0;  // the shell execs the game, so this is the game's
+  // The game's own peak line: the rusage of a forked child starts from this process's size, which
+  // after the window benchmarks is as big as the game.
+  l.peakMb = -1;
   if (FILE* f = std::fopen(log.c_str(), "r")) {
     char line[512];
     while (std::fgets(line, sizeof line, f)) {
       int ms = 0;
+      long kb = 0;
       if (const char* p = std::strstr(line, "on screen ")) {
         if (std::sscanf(p, "on screen %d ms", &ms) == 1) l.firstFrameMs = ms;
+      }
+      if (const char* p = std::strstr(line, "peak resident ")) {
+        if (std::sscanf(p, "peak resident %ld KiB", &kb) == 1) l.peakMb = double(kb) / 1024.0;
       }
     }
     std::fclose(f);
@@ -187,7 +192,7 @@ void BM_ColdStartToMenu(benchmark::State& state) {
   double wall = 0, peak = 0;
   for (auto _ : state) {
     const Launch l = RunGame("--scene home --frames 1 --data-dir /tmp/pt-desktop-bench --fresh");
-    if (l.status != 0 || l.firstFrameMs < 0) {
+    if (l.status != 0 || l.firstFrameMs < 0 || l.peakMb < 0) {
       state.SkipWithError("the game did not start");
       return;
     }
@@ -220,7 +225,7 @@ void BM_TownPeakMemory(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     const Launch l = RunGame("--scene town --frames 300 --data-dir " + dir);
-    if (l.status != 0) {
+    if (l.status != 0 || l.peakMb < 0) {
       state.SkipWithError("the game did not run");
       return;
     }

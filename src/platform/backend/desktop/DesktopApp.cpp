@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -52,6 +53,20 @@ constexpr float kMaxFrameSeconds = 0.1f;
 DesktopApp* g_current = nullptr;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The most this process has held resident since it started, -1 when the system does not say.
+// Read from the process's own memory (not getrusage, whose figure a launcher's fork can inflate
+// with the launcher's own size).
+long PeakResidentKb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  long kb = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
+}
 
 }  // namespace
 
@@ -549,6 +564,7 @@ int DesktopApp::Run(const DesktopOptions& options) {
   }
   if (!options.screenshot.empty()) app.WriteScreenshot(options.screenshot);
   app.Close();
+  if (const long kb = PeakResidentKb(); kb > 0) Log::Trace("DesktopApp: peak resident " + std::to_string(kb) + " KiB");
   return 0;
 }
 
