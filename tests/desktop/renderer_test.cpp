@@ -804,6 +804,27 @@ TEST_F(DesktopTest, PicturesDecodeFromPngAndJpegUprightAndGarbageIsRefused) {
   EXPECT_NE(lines[3].text.find("/no/such/picture.png"), std::string::npos);
 }
 
+// An empty photo frame costs the driver one texel until something is written into it, and looks
+// the same: clear over what lies under it.
+TEST_F(DesktopTest, ClearRuntimeTexturesTakeOneTexelUntilWritten) {
+  TextureCache cache(d_->renderer);
+  RenderTexture frame(64, 32);
+  const Texture* blank = cache.ForRenderTexture(&frame);
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->width, 1);
+  const Texture shown = *blank;
+  const std::vector<uint8_t> px = UiFrame(FlatSky({0.3f, 0.6f, 0.9f}), [&](UiBatcher& ui) { ui.Image(shown, {0, 0, 64, 32}); });
+  EXPECT_LT(Distance(At(px, d_->w, 20, 20), At(px, d_->w, 200, 200)), 4);  // the sky shows through
+
+  frame.SetPixel(3, 4, Color{1, 0, 0, 1});
+  frame.MarkChanged();
+  const Texture* written = cache.ForRenderTexture(&frame);
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->width, 64);
+  EXPECT_EQ(written->height, 32);
+  cache.Clear();
+}
+
 // The start decodes the first screen's pictures before there is a GL context; uploaded later
 // they are the same textures, slice borders included, as pictures decoded on first use.
 TEST_F(DesktopTest, PicturesDecodedAheadUploadAsPicturesDecodedOnFirstUse) {

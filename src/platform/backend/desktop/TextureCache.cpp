@@ -208,7 +208,14 @@ const Texture* TextureCache::ForRenderTexture(const RenderTexture* texture) {
       r.height == texture->height() && r.data == data)
     return &r.texture;
   renderer_.DestroyTexture(r.texture);
-  r.texture = renderer_.CreateTexture(texture->width(), texture->height(), data);
+  // A texture nothing has drawn or written yet is clear everywhere, and one clear texel samples
+  // the same at any size: the fashion show's three empty photo frames were 4 MiB in the driver
+  // and three uploads in the frame that first showed them. (All bytes zero: the first is, and
+  // each equals the next.)
+  const size_t bytes = texture->pixels().size();
+  static constexpr uint8_t kClear[4] = {0, 0, 0, 0};
+  const bool clear = bytes > 0 && data[0] == 0 && std::memcmp(data, data + 1, bytes - 1) == 0;
+  r.texture = clear ? renderer_.CreateTexture(1, 1, kClear) : renderer_.CreateTexture(texture->width(), texture->height(), data);
   r.version = texture->version();
   r.width = texture->width();
   r.height = texture->height();

@@ -37,6 +37,8 @@ class TextureCache {
   void Prefetch(const std::vector<const Sprite*>& sprites);
   // Lets go of prefetched pictures nothing asked for (the first frame did not show them).
   void DropPrefetched();
+  // The GPU copy of pixels the game holds, made again when they change. One still clear
+  // everywhere (nothing drew or wrote it yet) is a single clear texel, which samples the same.
   const Texture* ForRenderTexture(const RenderTexture* texture);
   // Frees the run-time textures nobody drew since the last call: photos and thumbnails come and
   // go with their objects, and the game never tells the cache.
