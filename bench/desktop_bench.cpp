@@ -2,7 +2,7 @@
 // llvmpipe, the floor we budget for: a modest laptop is two software-rasteriser threads.
 //   LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 0,1 build/bin/desktop_bench
 // Budgets: the town with its street characters at 1280x720 at 60 frames per second or more, at
-// 1920x1080 at 30 or more; cold start to the menu's first frame at most 120 ms; peak memory with
+// 1920x1080 at 30 or more (the menu's frame is measured beside them); cold start to the menu's first frame at most 120 ms; peak memory with
 // the window at most 100 MiB.
 #include <benchmark/benchmark.h>
 
@@ -97,6 +97,37 @@ BENCHMARK(BM_TownWindowFrame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();
+
+// Whole frames of the home menu as a new player first sees it (the grown-ups' privacy card over
+// the dimmed menu): the screen with the most UI to fill.
+void BM_MenuWindowFrame(benchmark::State& state) {
+  if (!HasDisplay()) {
+    state.SkipWithError("no DISPLAY; run under xvfb-run");
+    return;
+  }
+  pt::Log::SetSink(nullptr);
+  pt::Runtime::Init(pt::RuntimeOptions{});
+  pt::desktop::DesktopApp app;
+  pt::desktop::DesktopOptions o;
+  o.firstScene = "home";
+  o.vsync = false;
+  o.width = 1280;
+  o.height = 720;
+  if (!app.Open(o)) {
+    state.SkipWithError("the menu does not open in a window");
+    return;
+  }
+  pt::Time::setTargetFrameRate(-1);
+  for (int i = 0; i < 60; ++i) app.Step();
+  const double cpuBefore = ProcessCpuMs();
+  for (auto _ : state) app.Step();
+  state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpuBefore) / double(state.iterations());
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  pt::Time::setTargetFrameRate(60);
+  app.Close();
+  pt::Runtime::Shutdown();
+}
+BENCHMARK(BM_MenuWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The frame that takes a photo of the town, as a player's snapshot button does: the photo is read
 // from that frame and written by a worker. Budget: at most one frame more than a plain frame
