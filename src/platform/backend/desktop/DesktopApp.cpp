@@ -91,7 +91,7 @@ struct DesktopApp::Impl {
   bool focusLost = false, minimised = false, paused = false;
   bool inPostRender = false;
   bool audioPending = false;  // held since Open, opened after the first frame
-  std::future<void> codeRelease;  // CodePages::Release after the first frame
+  std::future<void> codeRelease;  // a CodePages::Release on a worker, one at a time
   int frames = 0;
   int width = 0, height = 0;  // drawable pixels last told to the UI and the cameras
   Clock::time_point lastTick, nextDeadline, opened;
@@ -459,7 +459,8 @@ bool DesktopApp::Step() {
     if (d.firstFrameMs < 0) {
       d.textures.DropPrefetched();  // what the first frame did not show is decoded when shown
       // The start's code (the driver building the first variants, the scene's loaders) is done
-      // with. The sound device, whose libraries load as it opens, waits for the release.
+      // with. The assignment waits for the release Open started (long done, as a rule); the sound
+      // device, whose libraries load as it opens, waits for this one.
       d.codeRelease = std::async(std::launch::async, [] { CodePages::Release(); });
       d.firstFrameMs = Seconds(Clock::now() - g_processStart) * 1000.0;
       Log::Trace("DesktopApp: first frame of '" + Runtime::scene().name() + "' on screen " +
