@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "GameWindow.h"
 #include "minigames/ArrowController.h"
 #include "minigames/SliderProgressionController.h"
 #include "minigames/UiManager.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-bool HasDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
 void PushKey(SDL_Keycode key, bool down) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -34,21 +30,12 @@ void PushKey(SDL_Keycode key, bool down) {
 }
 
 void BM_DanceKeyToHitFrames(benchmark::State& state) {
-  if (!HasDisplay()) {
-    state.SkipWithError("no DISPLAY; run under xvfb-run");
-    return;
-  }
-  pt::Log::SetSink(nullptr);
-  pt::Runtime::Init(pt::RuntimeOptions{});
-  pt::desktop::DesktopApp app;
   pt::desktop::DesktopOptions o;
   o.firstScene = "dance";
-  o.vsync = false;
   o.frameSeconds = 1.0f / 60;
-  if (!app.Open(o)) {
-    state.SkipWithError("the dance scene does not open in a window");
-    return;
-  }
+  GameWindow window(state, o, false);
+  if (!window.ok()) return;
+  pt::desktop::DesktopApp& app = window.app();
   app.Step();
   pt::UiManager::instance->StopAllCoroutines();  // no lane spawns: each press meets one parked arrow
   pt::Scene& scene = pt::Runtime::scene();
@@ -77,8 +64,6 @@ void BM_DanceKeyToHitFrames(benchmark::State& state) {
     scene.FindObjectOfType<pt::SliderProgressionController>()->updateSlider(-0.05f);
   }
   state.counters["frames_to_hit"] = double(frames) / double(presses);
-  app.Close();
-  pt::Runtime::Shutdown();
 }
 BENCHMARK(BM_DanceKeyToHitFrames)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 

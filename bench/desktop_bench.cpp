@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "GameWindow.h"
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/data.h"
 #include "platform/log.h"
@@ -34,11 +35,6 @@ double ProcessCpuMs() {
   getrusage(RUSAGE_SELF, &u);
   return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1000.0 +
          (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1000.0;
-}
-
-bool HasDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
 }
 
 std::string BinDir() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
@@ -59,37 +55,32 @@ void AddCrowd() {
   }
 }
 
-// Whole frames of the town in the window (game logic, drawing, swap), unpaced and without vsync,
-// at the window size of the arguments.
-void BM_TownWindowFrame(benchmark::State& state) {
-  if (!HasDisplay()) {
-    state.SkipWithError("no DISPLAY; run under xvfb-run");
-    return;
-  }
-  pt::Log::SetSink(nullptr);
-  pt::Runtime::Init(pt::RuntimeOptions{});
-  pt::Store::SetInt("Miaselected", 1);  // a returning player: the hub spawns her avatar
-  pt::desktop::DesktopApp app;
-  pt::desktop::DesktopOptions o;
-  o.firstScene = "town";
-  o.vsync = false;
-  o.width = int(state.range(0));
-  o.height = int(state.range(1));
-  if (!app.Open(o)) {
-    state.SkipWithError("the town does not open in a window");
-    return;
-  }
-  AddCrowd();
-  pt::Time::setTargetFrameRate(-1);
-  for (int i = 0; i < 60; ++i) app.Step();  // textures uploaded, glyphs cached, characters walking
+// Whole frames in the window (game logic, drawing, swap), unpaced and without vsync, after 60
+// that upload the textures, cache the glyphs and set the characters walking.
+void TimeFrames(benchmark::State& state, GameWindow& window) {
+  window.Steps(60);
   const double cpuBefore = ProcessCpuMs();
-  for (auto _ : state) app.Step();
+  for (auto _ : state) window.app().Step();
   state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpuBefore) / double(state.iterations());
   state.SetItemsProcessed(state.iterations());
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  pt::Time::setTargetFrameRate(60);
-  app.Close();
-  pt::Runtime::Shutdown();
+}
+
+pt::desktop::DesktopOptions InWindow(const char* scene, int width, int height) {
+  pt::desktop::DesktopOptions o;
+  o.firstScene = scene;
+  o.width = width;
+  o.height = height;
+  return o;
+}
+
+// The town with its crowd, at the window size of the arguments, for a returning player (the hub
+// spawns her avatar).
+void BM_TownWindowFrame(benchmark::State& state) {
+  GameWindow window(state, InWindow("town", int(state.range(0)), int(state.range(1))), true);
+  if (!window.ok()) return;
+  AddCrowd();
+  TimeFrames(state, window);
 }
 BENCHMARK(BM_TownWindowFrame)
     ->Args({1280, 720})
@@ -98,34 +89,12 @@ BENCHMARK(BM_TownWindowFrame)
     ->MinTime(3.0)
     ->UseRealTime();
 
-// Whole frames of the home menu as a new player first sees it (the grown-ups' privacy card over
-// the dimmed menu): the screen with the most UI to fill.
+// The home menu as a new player first sees it (the grown-ups' privacy card over the dimmed
+// menu): the screen with the most UI to fill.
 void BM_MenuWindowFrame(benchmark::State& state) {
-  if (!HasDisplay()) {
-    state.SkipWithError("no DISPLAY; run under xvfb-run");
-    return;
-  }
-  pt::Log::SetSink(nullptr);
-  pt::Runtime::Init(pt::RuntimeOptions{});
-  pt::desktop::DesktopApp app;
-  pt::desktop::DesktopOptions o;
-  o.firstScene = "home";
-  o.vsync = false;
-  o.width = 1280;
-  o.height = 720;
-  if (!app.Open(o)) {
-    state.SkipWithError("the menu does not open in a window");
-    return;
-  }
-  pt::Time::setTargetFrameRate(-1);
-  for (int i = 0; i < 60; ++i) app.Step();
-  const double cpuBefore = ProcessCpuMs();
-  for (auto _ : state) app.Step();
-  state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpuBefore) / double(state.iterations());
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  pt::Time::setTargetFrameRate(60);
-  app.Close();
-  pt::Runtime::Shutdown();
+  GameWindow window(state, InWindow("home", 1280, 720), false);
+  if (!window.ok()) return;
+  TimeFrames(state, window);
 }
 BENCHMARK(BM_MenuWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
@@ -134,39 +103,21 @@ BENCHMARK(BM_MenuWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseR
 // (BM_TownWindowFrame at the same size). The frames between photos are not timed; the worker
 // writes during them as it would in play.
 void BM_TownPhotoFrame(benchmark::State& state) {
-  if (!HasDisplay()) {
-    state.SkipWithError("no DISPLAY; run under xvfb-run");
-    return;
-  }
-  pt::Log::SetSink(nullptr);
-  pt::Runtime::Init(pt::RuntimeOptions{});
-  pt::Store::SetInt("Miaselected", 1);
-  pt::desktop::DesktopApp app;
-  pt::desktop::DesktopOptions o;
-  o.firstScene = "town";
-  o.vsync = false;
-  o.width = int(state.range(0));
-  o.height = int(state.range(1));
-  if (!app.Open(o)) {
-    state.SkipWithError("the town does not open in a window");
-    return;
-  }
+  GameWindow window(state, InWindow("town", int(state.range(0)), int(state.range(1))), true);
+  if (!window.ok()) return;
   AddCrowd();
-  pt::Time::setTargetFrameRate(-1);
-  for (int i = 0; i < 60; ++i) app.Step();
+  window.Steps(60);
+  pt::desktop::DesktopApp& app = window.app();
   const std::string dir = "/tmp/pt-desktop-bench-photos";
   int n = 0;
   for (auto _ : state) {
     app.SaveFramePng(dir + "/photo" + std::to_string(n++ % 4) + ".png");
     app.Step();
     state.PauseTiming();
-    for (int i = 0; i < 9; ++i) app.Step();
+    window.Steps(9);
     state.ResumeTiming();
   }
   app.FinishPhotos();
-  pt::Time::setTargetFrameRate(60);
-  app.Close();
-  pt::Runtime::Shutdown();
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_TownPhotoFrame)->Args({1280, 720})->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
@@ -216,7 +167,7 @@ Launch RunGame(const std::string& args) {
 
 // From the launch to the menu's first frame on screen, fresh save, as the game measures it.
 void BM_ColdStartToMenu(benchmark::State& state) {
-  if (!HasDisplay()) {
+  if (!GameWindow::HasDisplay()) {
     state.SkipWithError("no DISPLAY; run under xvfb-run");
     return;
   }
@@ -238,7 +189,7 @@ BENCHMARK(BM_ColdStartToMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 // Peak resident memory of the game playing the town in its window for five seconds.
 void BM_TownPeakMemory(benchmark::State& state) {
-  if (!HasDisplay()) {
+  if (!GameWindow::HasDisplay()) {
     state.SkipWithError("no DISPLAY; run under xvfb-run");
     return;
   }

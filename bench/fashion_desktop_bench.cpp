@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "GameWindow.h"
 #include "fashion/MyFashionManager.h"
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/backend/desktop/Gl.h"
@@ -20,31 +21,11 @@
 
 namespace {
 
-bool HasDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && *d;
-}
-
-// The shoot in a 1280x720 window with its model on the runway, warmed up.
-pt::MyFashionManager* OpenShoot(pt::desktop::DesktopApp& app, benchmark::State& state) {
-  if (!HasDisplay()) {
-    state.SkipWithError("no DISPLAY; run under xvfb-run");
-    return nullptr;
-  }
-  pt::Log::SetSink(nullptr);
-  pt::Runtime::Init(pt::RuntimeOptions{});
-  pt::Store::SetInt("Miaselected", 1);
-  pt::desktop::DesktopOptions o;
-  o.firstScene = "fashion";
-  o.vsync = false;
-  o.width = 1280;
-  o.height = 720;
-  if (!app.Open(o)) {
-    state.SkipWithError("the fashion show does not open in a window");
-    return nullptr;
-  }
-  pt::Time::setTargetFrameRate(-1);
-  for (int i = 0; i < 30; ++i) app.Step();
+// The shoot in a 1280x720 window with its model on the runway, warmed up; null (the benchmark
+// skipped) when it does not open or has no photo camera with three frames.
+pt::MyFashionManager* OpenShoot(GameWindow& window, benchmark::State& state) {
+  if (!window.ok()) return nullptr;
+  window.Steps(30);
   auto* shoot = pt::Runtime::scene().FindObjectOfType<pt::MyFashionManager>(true);
   if (!shoot || !shoot->cameraPicture || shoot->renderPictures.size() < 3) {
     state.SkipWithError("no photo camera with three frames");
@@ -53,17 +34,19 @@ pt::MyFashionManager* OpenShoot(pt::desktop::DesktopApp& app, benchmark::State& 
   return shoot;
 }
 
-void CloseShoot(pt::desktop::DesktopApp& app) {
-  pt::Time::setTargetFrameRate(60);
-  app.Close();
-  pt::Runtime::Shutdown();
+pt::desktop::DesktopOptions Shoot() {
+  pt::desktop::DesktopOptions o;
+  o.firstScene = "fashion";
+  o.width = 1280;
+  o.height = 720;
+  return o;
 }
 
 // One photo as TakePicture takes it: the camera shown for a single render into a frame's
 // 512x512 texture, then hidden; timed until the GPU has finished it.
 void BM_PhotoIntoFrame(benchmark::State& state) {
-  pt::desktop::DesktopApp app;
-  pt::MyFashionManager* shoot = OpenShoot(app, state);
+  GameWindow window(state, Shoot(), true);
+  pt::MyFashionManager* shoot = OpenShoot(window, state);
   if (!shoot) return;
   pt::Camera& camera = *shoot->cameraPicture;
   int frame = 0;
@@ -77,16 +60,16 @@ void BM_PhotoIntoFrame(benchmark::State& state) {
     frame = (frame + 1) % 3;
   }
   state.SetItemsProcessed(state.iterations());
-  CloseShoot(app);
 }
 BENCHMARK(BM_PhotoIntoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Whole window frames of the shoot with three photos in their frames and none being taken:
 // the counters are the photo renders and render requests those frames made (0 each).
 void BM_FramesBetweenPhotos(benchmark::State& state) {
-  pt::desktop::DesktopApp app;
-  pt::MyFashionManager* shoot = OpenShoot(app, state);
+  GameWindow window(state, Shoot(), true);
+  pt::MyFashionManager* shoot = OpenShoot(window, state);
   if (!shoot) return;
+  pt::desktop::DesktopApp& app = window.app();
   for (int photo = 0; photo < 3; ++photo) shoot->TakePicture();
   app.Step();
   const auto versions = [&] {
@@ -100,7 +83,6 @@ void BM_FramesBetweenPhotos(benchmark::State& state) {
   state.counters["photo_renders"] = double(versions() - drawnBefore);
   state.counters["render_requests"] = double(pt::Camera::renderRequests() - requestsBefore);
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  CloseShoot(app);
 }
 BENCHMARK(BM_FramesBetweenPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

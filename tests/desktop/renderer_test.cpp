@@ -223,6 +223,14 @@ class DesktopTest : public ::testing::Test {
     d_->renderer.BeginFrame();
   }
 
+  // The camera on the -z axis `distance` from the origin, looking at it, under a flat sky.
+  void LookAtOrigin(float distance, const Color& sky) {
+    CameraView cam;
+    cam.position = {0, 0, -distance};
+    d_->renderer.SetCamera(cam);
+    d_->renderer.SetLighting(FlatSky(sky));
+  }
+
   // The window's frame with only the sky behind `draw`'s UI.
   std::vector<uint8_t> UiFrame(const Lighting& sky, const std::function<void(UiBatcher&)>& draw) {
     d_->renderer.SetLighting(sky);
@@ -601,10 +609,7 @@ TEST_F(DesktopTest, RenderTargetHoldsTheCameraImageAndCanBeDrawnAsATexture) {
   GlRenderer& r = d_->renderer;
   RenderTarget target;
   ASSERT_TRUE(r.CreateRenderTarget(128, 128, target));
-  CameraView cam;
-  cam.position = {0, 0, -3};
-  r.SetCamera(cam);
-  r.SetLighting(FlatSky({0.2f, 0.2f, 0.2f}));
+  LookAtOrigin(3, {0.2f, 0.2f, 0.2f});
   r.DrawMesh(PrimitiveMesh::Box, Trs({0, 0, 0}, AxisAngle(30, {0, 1, 0}), Vector3::one()), kButter);
   r.Render(target);
   std::vector<uint8_t> px;
@@ -630,10 +635,7 @@ TEST_F(DesktopTest, TransparentInstancesBlendOverTheBackground) {
   GlRenderer& r = d_->renderer;
   RenderTarget target;
   ASSERT_TRUE(r.CreateRenderTarget(32, 32, target));
-  CameraView cam;
-  cam.position = {0, 0, -2};
-  r.SetCamera(cam);
-  r.SetLighting(FlatSky({0, 0, 0}));
+  LookAtOrigin(2, {0, 0, 0});
   r.DrawMesh(PrimitiveMesh::Quad, Trs({0, 0, 0}, Quaternion::identity(), {3, 3, 1}), {1, 1, 1, 0.5f});
   r.Render(target);
   std::vector<uint8_t> px;
@@ -706,10 +708,7 @@ TEST_F(DesktopTest, FarPicturesAreDrawnFromAveragedSmallerLevels) {
     }
   RenderTarget target;
   ASSERT_TRUE(r.CreateRenderTarget(64, 64, target));
-  CameraView cam;
-  cam.position = {0, 0, -3};
-  r.SetCamera(cam);
-  r.SetLighting(FlatSky({0, 0, 0}));
+  LookAtOrigin(3, {0, 0, 0});
   std::vector<uint8_t> frames[2];
   const std::vector<uint8_t>* pictures[2] = {&checker, &grey};
   for (int i = 0; i < 2; ++i) {

@@ -38,6 +38,14 @@ class Walker : public Component {
   }
 };
 
+// A 100 x 100 plane at y = 0.
+GameObject* AddFloor(Scene& scene) {
+  GameObject* o = scene.CreateObject("Floor");
+  o->transform().setLocalScale({10, 1, 10});
+  o->AddComponent<MeshCollider>()->shape = MeshCollider::Shape::Plane;
+  return o;
+}
+
 class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,12 +61,7 @@ class PhysicsTest : public ::testing::Test {
     Scene::SetCurrent(nullptr);
   }
 
-  GameObject* Floor() {
-    GameObject* o = scene.CreateObject("Floor");
-    o->transform().setLocalScale({10, 1, 10});  // 100 x 100
-    o->AddComponent<MeshCollider>()->shape = MeshCollider::Shape::Plane;
-    return o;
-  }
+  GameObject* Floor() { return AddFloor(scene); }
   GameObject* Block(const std::string& name, const Vector3& center, const Vector3& size,
                     const Quaternion& rotation = Quaternion::identity()) {
     GameObject* o = scene.CreateObject(name);
@@ -154,9 +157,7 @@ TEST_F(PhysicsTest, StepsUpALedgeNoHigherThanTheStepOffset) {
     SCOPED_TRACE("ledge " + std::to_string(c.ledge) + " at " + std::to_string(c.perFrame) + " per move");
     Scene s("steps");
     Scene::SetCurrent(&s);
-    GameObject* floor = s.CreateObject("Floor");
-    floor->transform().setLocalScale({10, 1, 10});
-    floor->AddComponent<MeshCollider>()->shape = MeshCollider::Shape::Plane;
+    AddFloor(s);
     GameObject* ledge = s.CreateObject("Ledge");
     ledge->transform().setPosition({4, c.ledge / 2, 0});
     ledge->AddComponent<BoxCollider>()->size = {4, c.ledge, 4};  // near face at x = 2
@@ -189,9 +190,7 @@ TEST_F(PhysicsTest, ASlopeSteeperThanTheLimitBlocksAndAGentlerOneIsClimbed) {
     SCOPED_TRACE("slope " + std::to_string(c.degrees));
     Scene s("slope");
     Scene::SetCurrent(&s);
-    GameObject* floor = s.CreateObject("Floor");
-    floor->transform().setLocalScale({10, 1, 10});
-    floor->AddComponent<MeshCollider>()->shape = MeshCollider::Shape::Plane;
+    AddFloor(s);
     // A ramp whose top face rises along +X from the floor at x = 2.
     Quaternion tilt = Quaternion::Euler(0, 0, c.degrees);
     if ((tilt * Vector3::right()).y < 0) tilt = Quaternion::Euler(0, 0, -c.degrees);
@@ -259,9 +258,7 @@ TEST_F(PhysicsTest, AMoverHeldBackByAnotherStillStepsOntoALedgeBesideIt) {
     SCOPED_TRACE("ledge " + std::to_string(c.ledge));
     Scene s("crowd");
     Scene::SetCurrent(&s);
-    GameObject* floor = s.CreateObject("Floor");
-    floor->transform().setLocalScale({10, 1, 10});
-    floor->AddComponent<MeshCollider>()->shape = MeshCollider::Shape::Plane;
+    AddFloor(s);
     if (c.ledge > 0) {
       GameObject* ledge = s.CreateObject("Ledge");
       ledge->transform().setPosition({5, c.ledge / 2, 0});

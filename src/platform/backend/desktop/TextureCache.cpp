@@ -203,7 +203,8 @@ const Texture* TextureCache::ForRenderTexture(const RenderTexture* texture) {
   if (!texture || texture->width() <= 0 || texture->height() <= 0) return nullptr;
   Runtime& r = runtime_[texture];
   r.used = round_;
-  const uint8_t* data = texture->pixels().data();
+  const std::vector<uint8_t>& pixels = texture->pixels();
+  const uint8_t* data = pixels.data();
   if (r.texture.valid() && r.version == texture->version() && r.width == texture->width() &&
       r.height == texture->height() && r.data == data)
     return &r.texture;
@@ -212,9 +213,8 @@ const Texture* TextureCache::ForRenderTexture(const RenderTexture* texture) {
   // the same at any size: the fashion show's three empty photo frames were 4 MiB in the driver
   // and three uploads in the frame that first showed them. (All bytes zero: the first is, and
   // each equals the next.)
-  const size_t bytes = texture->pixels().size();
   static constexpr uint8_t kClear[4] = {0, 0, 0, 0};
-  const bool clear = bytes > 0 && data[0] == 0 && std::memcmp(data, data + 1, bytes - 1) == 0;
+  const bool clear = !pixels.empty() && data[0] == 0 && std::memcmp(data, data + 1, pixels.size() - 1) == 0;
   r.texture = clear ? renderer_.CreateTexture(1, 1, kClear) : renderer_.CreateTexture(texture->width(), texture->height(), data);
   r.version = texture->version();
   r.width = texture->width();
