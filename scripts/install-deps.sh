@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libgl-dev libgl1-mesa-dri
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libgl-dev libgl1-mesa-dri libx11-dev
   libbullet-dev libbox2d-dev libstb-dev librsvg2-dev librecast-dev libespeak-ng-dev
   libdbus-1-dev libglib2.0-dev
   fonts-quicksand librsvg2-bin

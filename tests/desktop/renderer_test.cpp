@@ -11,11 +11,13 @@
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/desktop/Gl.h"
 #include "platform/backend/desktop/GlMath.h"
 #include "platform/backend/desktop/GlRenderer.h"
+#include "platform/backend/desktop/GlxContext.h"
 #include "platform/backend/desktop/MeshLibrary.h"
 #include "platform/backend/desktop/ScreenshotWriter.h"
 #include "platform/backend/desktop/TextRenderer.h"
@@ -438,6 +440,52 @@ TEST_F(DesktopTest, SecondWindowTogglesFullscreenAndBack) {
   EXPECT_FALSE(second.isOpen());
   d_->window.MakeCurrent();
   // The suite's own context still draws after the other one is gone.
+  std::vector<uint8_t> px;
+  d_->renderer.Render(d_->w, d_->h);
+  EXPECT_TRUE(d_->renderer.ReadPixels(d_->w, d_->h, px));
+}
+
+// The start makes the window's context on a worker before the window exists; it must draw into
+// the window it is handed, and a start without one must still get SDL's.
+TEST_F(DesktopTest, AContextMadeOnAnotherThreadDrawsIntoTheWindowItIsHanded) {
+  for (const bool madeBeforehand : {true, false}) {
+    SCOPED_TRACE(madeBeforehand ? "context made on a worker" : "no context made beforehand");
+    std::unique_ptr<GlxContext> made;
+    std::string why;
+    if (madeBeforehand) {
+      std::thread([&] {
+        made = GlxContext::Create(&why);
+        if (made) made->Release();
+      }).join();
+      ASSERT_TRUE(made) << why;
+    }
+    Window second;
+    WindowConfig config;
+    config.width = 320;
+    config.height = 200;
+    config.vsync = false;
+    config.context = [&made] { return std::move(made); };
+    ASSERT_TRUE(second.Open(config));
+    EXPECT_EQ(second.adoptedContext(), madeBeforehand);
+    for (int i = 0; i < 2; ++i) {
+      // Drawn twice, with a swap between, as frames are.
+      glViewport(0, 0, second.drawableWidth(), second.drawableHeight());
+      glClearColor(0.2f, 0.8f, 0.4f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      uint8_t px[4] = {};
+      glReadPixels(second.drawableWidth() / 2, second.drawableHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      EXPECT_NEAR(px[0], 51, 1);
+      EXPECT_NEAR(px[1], 204, 1);
+      EXPECT_NEAR(px[2], 102, 1);
+      second.SwapBuffers();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    second.ToggleFullscreen();
+    second.PollEvents();
+    EXPECT_GE(second.drawableWidth(), 320);
+    second.Close();
+    d_->window.MakeCurrent();
+  }
   std::vector<uint8_t> px;
   d_->renderer.Render(d_->w, d_->h);
   EXPECT_TRUE(d_->renderer.ReadPixels(d_->w, d_->h, px));

@@ -13,6 +13,7 @@
 #include "platform/backend/desktop/DesktopInput.h"
 #include "platform/backend/desktop/DevOverlay.h"
 #include "platform/backend/desktop/DriverPreload.h"
+#include "platform/backend/desktop/GlxContext.h"
 #include "platform/backend/desktop/GlRenderer.h"
 #include "platform/backend/desktop/PngWorker.h"
 #include "platform/backend/desktop/SceneRenderer.h"
@@ -341,6 +342,7 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   config.fullscreen = options.fullscreen;
   config.vsync = options.vsync;
   config.hidden = options.hidden;
+  config.context = [] { return DriverPreload::TakeContext(); };
   // With no display named at all the start stops here, before anything is read; otherwise SDL
   // connects after the scene: its own libraries would only queue behind the driver's.
   const bool displayNamed = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("SDL_VIDEODRIVER");
@@ -399,7 +401,6 @@ bool DesktopApp::Open(const DesktopOptions& options) {
     Close();
     return false;
   }
-  DriverPreload::Finish();
   // What an earlier window left queued (its closing, its quit request) is not this one's.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -420,6 +421,7 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   // Making the context and linking the programs ran code the first frame will not run again; the
   // frame's first draws build their shader variants on this thread meanwhile, and the other
   // processor is idle until its pixels are filled.
+  DriverPreload::Finish();  // its own release is done with (long since, as a rule)
   d.codeRelease = std::async(std::launch::async, [] { CodePages::Release(); });
   d.input.Init();  // after the flush: pads plugged in before the start arrive as events
   d.SyncSizes();

@@ -1,7 +1,10 @@
 #include "platform/backend/desktop/Window.h"
 
 #include "platform/backend/desktop/Gl.h"
+#include "platform/backend/desktop/GlxContext.h"
 #include "platform/log.h"
+
+#include <SDL2/SDL_syswm.h>
 
 namespace pt::desktop {
 namespace {
@@ -23,6 +26,7 @@ void SetContextAttributes(int msaaSamples) {
 
 }  // namespace
 
+Window::Window() = default;
 Window::~Window() { Close(); }
 
 bool Window::Fail(std::string message, std::string* error) {
@@ -65,42 +69,49 @@ bool Window::Open(const WindowConfig& config, std::string* error) {
   }
   if (!Connect(error)) return false;
 
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-
-  SetContextAttributes(config.msaaSamples);
-  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             config.width, config.height, flags);
-  if (!window_ && config.msaaSamples > 0) {
-    Log::Trace("Window: multisampling refused, opening without it");
-    SetContextAttributes(0);
-    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               config.width, config.height, flags);
+  // A context made beforehand draws into a plain window of its visual, which SDL is told to
+  // use; SDL's own context is made for a window SDL makes for GL, when there is no such context.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (config.context && config.msaaSamples == 0 && driver && SDL_strcmp(driver, "x11") == 0) glx_ = config.context();
+  if (glx_) {
+    const std::string visual = std::to_string(glx_->visualId());
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual.c_str(), SDL_HINT_OVERRIDE);
+    const bool made = CreateSdlWindow(config, false);
+    SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!made || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !glx_->Attach(xWindow_ = info.info.x11.window)) {
+      Log::Trace("Window: the context made beforehand does not fit the window; SDL makes one");
+      glx_.reset();
+      xWindow_ = 0;
+      if (window_) SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
   }
-  if (!window_) return Fail(std::string("Window: cannot create the window: ") + SDL_GetError(), error);
-
-  context_ = SDL_GL_CreateContext(window_);
-  if (!context_) {
-    return Fail(std::string("Window: no OpenGL 3.3 core context on this display: ") + SDL_GetError(),
-                error);
+  if (!window_ && !CreateSdlWindow(config, true))
+    return Fail(std::string("Window: cannot create the window: ") + SDL_GetError(), error);
+  if (!glx_) {
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      return Fail(std::string("Window: no OpenGL 3.3 core context on this display: ") + SDL_GetError(), error);
+    }
+    SDL_GL_MakeCurrent(window_, context_);
   }
-  SDL_GL_MakeCurrent(window_, context_);
 
   swapInterval_ = 0;
   if (config.vsync) {
     // Adaptive vsync first (tears rather than halving the rate on a late frame), then plain.
-    if (SDL_GL_SetSwapInterval(-1) == 0) {
+    if (SetSwapInterval(-1)) {
       swapInterval_ = -1;
-    } else if (SDL_GL_SetSwapInterval(1) == 0) {
+    } else if (SetSwapInterval(1)) {
       swapInterval_ = 1;
     } else {
-      Log::Trace(std::string("Window: vsync unavailable, frames are paced by the game: ") + SDL_GetError());
-      SDL_GL_SetSwapInterval(0);
+      Log::Trace("Window: vsync unavailable, frames are paced by the game");
+      SetSwapInterval(0);
     }
   } else {
-    SDL_GL_SetSwapInterval(0);
+    SetSwapInterval(0);
   }
 
   const GLubyte* renderer = glGetString(GL_RENDERER);
@@ -114,7 +125,32 @@ bool Window::Open(const WindowConfig& config, std::string* error) {
   return true;
 }
 
+bool Window::CreateSdlWindow(const WindowConfig& config, bool forGl) {
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (forGl) flags |= SDL_WINDOW_OPENGL;
+  if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (forGl) SetContextAttributes(config.msaaSamples);
+  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                             config.height, flags);
+  if (!window_ && forGl && config.msaaSamples > 0) {
+    Log::Trace("Window: multisampling refused, opening without it");
+    SetContextAttributes(0);
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                               config.height, flags);
+  }
+  return window_ != nullptr;
+}
+
+bool Window::SetSwapInterval(int interval) {
+  if (glx_) return glx_->SetSwapInterval(interval);
+  return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
 void Window::Close() {
+  glx_.reset();  // before its window goes: it draws into it
+  xWindow_ = 0;
   if (context_) SDL_GL_DeleteContext(context_);
   context_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
@@ -148,11 +184,19 @@ void Window::RefreshSizes() {
 }
 
 void Window::SwapBuffers() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  if (glx_) {
+    glx_->Swap();
+  } else if (window_) {
+    SDL_GL_SwapWindow(window_);
+  }
 }
 
 void Window::MakeCurrent() {
-  if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
+  if (glx_) {
+    glx_->Attach(xWindow_);
+  } else if (window_ && context_) {
+    SDL_GL_MakeCurrent(window_, context_);
+  }
 }
 
 void Window::SetFullscreen(bool on) {
