@@ -1069,6 +1069,35 @@ TEST_F(DesktopTest, TextLandsWhereItIsAligned) {
   }
 }
 
+// The start rasterises the first frame's glyphs before there is a context; the labels must come
+// out exactly as drawn without that, the ones fitted down to a smaller size included.
+TEST_F(DesktopTest, GlyphsRasterisedAheadDrawTheSameText) {
+  struct Label {
+    const char* text;
+    UiRect rect;
+    float size;
+  };
+  const Label labels[] = {{"Hello, grown-ups!", {20, 20, 600, 60}, 40},
+                          {"Pastel Town keeps your child's progress", {20, 120, 160, 90}, 30},
+                          {"200\n+100", {20, 240, 300, 100}, 36}};
+  std::vector<std::vector<uint8_t>> frames;
+  for (const bool ahead : {false, true}) {
+    TextRenderer text;
+    ASSERT_TRUE(text.Init());
+    if (ahead)
+      for (const Label& l : labels) text.Prepare(l.text, l.rect, l.size, true);
+    d_->ui.SetTextRenderer(&text);
+    frames.push_back(UiFrame(FlatSky({0, 0, 0}), [&](UiBatcher& ui) {
+      for (const Label& l : labels) ui.Text(l.text, l.rect, l.size, Color::white(), TextAlign::Left, TextVAlign::Top, true);
+    }));
+    d_->ui.SetTextRenderer(&d_->text);
+    text.Shutdown();
+  }
+  const std::vector<uint8_t> blank = UiFrame(FlatSky({0, 0, 0}), [](UiBatcher&) {});
+  EXPECT_NE(frames[0], blank) << "no text drawn";
+  EXPECT_EQ(frames[0], frames[1]);
+}
+
 TEST_F(DesktopTest, BadFontPathFallsBackToTheDefaultWithAnError) {
   TextRenderer fallback;
   Log::ClearCaptured();

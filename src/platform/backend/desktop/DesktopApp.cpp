@@ -93,6 +93,7 @@ struct DesktopApp::Impl {
   bool inPostRender = false;
   bool audioPending = false;  // held since Open, opened after the first frame
   std::future<void> codeRelease;  // a CodePages::Release on a worker, one at a time
+  std::vector<UiDrawItem> firstItems;  // what the first frame will show, as the scene woke
   int frames = 0;
   int width = 0, height = 0;  // drawable pixels last told to the UI and the cameras
   Clock::time_point lastTick, nextDeadline, opened;
@@ -266,12 +267,23 @@ struct DesktopApp::Impl {
   // the first frame draws them).
   void PrefetchPictures() {
     if (!options.drawUi) return;
-    std::vector<UiDrawItem> items;
-    UiDrawList::Build(items);
+    UiDrawList::Build(firstItems);
     std::vector<const Sprite*> sprites;
-    for (const UiDrawItem& item : items)
+    for (const UiDrawItem& item : firstItems)
       if (item.image && item.image->sprite && !item.image->texture) sprites.push_back(item.image->sprite);
     textures.Prefetch(sprites);
+  }
+
+  // Its labels' glyphs, rasterised as the first frame will lay them out (packed and uploaded
+  // when it draws them).
+  void PrepareLabels() {
+    for (const UiDrawItem& item : firstItems) {
+      if (!item.text || item.text->text().empty() || item.fontPixels < 1) continue;
+      if (item.rect.width <= 0 || item.rect.height <= 0) continue;
+      text.Prepare(item.text->text(), {item.rect.x, item.rect.y, item.rect.width, item.rect.height}, item.fontPixels,
+                   true);
+    }
+    std::vector<UiDrawItem>().swap(firstItems);
   }
 
   static void CameraHook(Camera& camera) {
@@ -392,6 +404,8 @@ bool DesktopApp::Open(const DesktopOptions& options) {
     Close();
     return false;
   }
+  // While the context is still being made, as a rule.
+  d.PrepareLabels();
   // SDL unloads its X11 library when the last video user quits, and loading it again beside a
   // GL driver that still holds the old one fails now and then; one reference for the process's
   // life keeps a second window (a test, a restart) on the same display connection code.
@@ -460,6 +474,7 @@ bool DesktopApp::Step() {
     d.window.SwapBuffers();
     if (d.firstFrameMs < 0) {
       d.textures.DropPrefetched();  // what the first frame did not show is decoded when shown
+      d.text.DropPrepared();
       // The start's code (the driver building the first variants, the scene's loaders) is done
       // with. The assignment waits for the release Open started (long done, as a rule); the sound
       // device, whose libraries load as it opens, waits for this one.

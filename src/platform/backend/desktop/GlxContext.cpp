@@ -3,45 +3,38 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 namespace pt::desktop {
 namespace {
 
 // Xlib's default error handler ends the process, and GLX reports a refused context or a wrong
-// drawable as an X error. Errors on our own connections are noted instead of fatal; everyone
+// drawable as an X error. Errors on our own connection are noted instead of fatal; everyone
 // else's go on to the handler that was there before (SDL's, or Xlib's).
-std::mutex g_errorsMutex;
-std::vector<Display*> g_ours;
 XErrorHandler g_previous = nullptr;
+Display* g_display = nullptr;
 thread_local Display* t_watched = nullptr;
 thread_local bool t_failed = false;
 
 int OnXError(Display* display, XErrorEvent* event) {
-  if (display == t_watched) {
-    t_failed = true;
-    return 0;
-  }
-  {
-    std::lock_guard<std::mutex> lock(g_errorsMutex);
-    if (std::find(g_ours.begin(), g_ours.end(), display) != g_ours.end()) return 0;
-  }
+  if (display == t_watched) t_failed = true;
+  if (display == g_display) return 0;
   return g_previous ? g_previous(display, event) : 0;
 }
 
-void Own(Display* display) {
-  static std::once_flag installed;
-  std::call_once(installed, [] { g_previous = XSetErrorHandler(OnXError); });
-  std::lock_guard<std::mutex> lock(g_errorsMutex);
-  g_ours.push_back(display);
-}
-
-void Disown(Display* display) {
-  std::lock_guard<std::mutex> lock(g_errorsMutex);
-  g_ours.erase(std::remove(g_ours.begin(), g_ours.end(), display), g_ours.end());
+// One connection for the process's life, shared by its contexts (as SDL's is kept open): the
+// driver sets its screen up once per connection, and a window opened again finds it ready.
+Display* SharedDisplay() {
+  static std::once_flag opened;
+  std::call_once(opened, [] {
+    // A no-op where Xlib already is thread-safe (1.8 and later); elsewhere it must come first.
+    XInitThreads();
+    g_display = XOpenDisplay(nullptr);
+    if (g_display) g_previous = XSetErrorHandler(OnXError);
+  });
+  return g_display;
 }
 
 // Runs `call` and waits for the display's answer: false when it sent an error back.
@@ -93,8 +86,6 @@ struct GlxContext::Impl {
     }
     if (pixel) glXDestroyPbuffer(display, pixel);
     XSync(display, False);
-    Disown(display);
-    XCloseDisplay(display);
   }
 };
 
@@ -106,12 +97,9 @@ std::unique_ptr<GlxContext> GlxContext::Create(std::string* why) {
     if (why) *why = reason;
     return nullptr;
   };
-  // A no-op where Xlib already is thread-safe (1.8 and later); elsewhere it must come first.
-  XInitThreads();
   auto d = std::make_unique<Impl>();
-  d->display = XOpenDisplay(nullptr);
+  d->display = SharedDisplay();
   if (!d->display) return fail("no X display");
-  Own(d->display);
   Display* display = d->display;
   const int screen = DefaultScreen(display);
   d->extensions = glXQueryExtensionsString(display, screen);
@@ -125,7 +113,8 @@ std::unique_ptr<GlxContext> GlxContext::Create(std::string* why) {
                         GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
                         GLX_DEPTH_SIZE, 24, GLX_STENCIL_SIZE, 8, None};
   int count = 0;
-  GLXFBConfig* configs = glXChooseFBConfig(display, screen, wanted, &count);
+  const std::unique_ptr<GLXFBConfig, int (*)(void*)> list(glXChooseFBConfig(display, screen, wanted, &count), XFree);
+  const GLXFBConfig* configs = list.get();
   // The display's default visual first; else any of its depth, which the window is then made with.
   const VisualID fallback = XVisualIDFromVisual(DefaultVisual(display, screen));
   for (int pass = 0; pass < 2 && !d->config; ++pass) {

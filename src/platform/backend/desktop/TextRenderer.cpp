@@ -136,6 +136,7 @@ void TextRenderer::Shutdown() {
   pages_.clear();
   glyphs_.clear();
   advances_.clear();
+  prepared_.clear();
   fontPath_.clear();
   reportedAtlasFull_ = false;
   if (ttfInit_) TTF_Quit();
@@ -199,19 +200,14 @@ bool TextRenderer::Pack(int w, int h, int& page, int& x, int& y) {
   return true;
 }
 
-const TextRenderer::Glyph& TextRenderer::GlyphFor(Face& face, uint32_t codepoint) {
-  const uint64_t key = (uint64_t(face.size) << 32) | codepoint;
-  auto found = glyphs_.find(key);
-  if (found != glyphs_.end()) return found->second;
-
-  Glyph g;
+TextRenderer::Bitmap TextRenderer::Rasterise(Face& face, uint32_t codepoint) {
+  Bitmap b;
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-  if (TTF_GlyphMetrics32(face.font, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0) {
-    g.advance = float(advance);
-  }
-  SDL_Surface* surface = IsBlank(codepoint) ? nullptr
-                                            : TTF_RenderGlyph32_Blended(face.font, codepoint, SDL_Color{255, 255, 255, 255});
-  if (surface && surface->format->BytesPerPixel == 4) {
+  if (TTF_GlyphMetrics32(face.font, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0) b.advance = float(advance);
+  if (IsBlank(codepoint)) return b;
+  SDL_Surface* surface = TTF_RenderGlyph32_Blended(face.font, codepoint, SDL_Color{255, 255, 255, 255});
+  if (!surface) return b;
+  if (surface->format->BytesPerPixel == 4) {
     SDL_LockSurface(surface);
     const auto alphaAt = [&](int x, int y) {
       const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
@@ -230,35 +226,68 @@ const TextRenderer::Glyph& TextRenderer::GlyphFor(Face& face, uint32_t codepoint
       }
     }
     if (x1 >= x0) {
-      const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-      int page = 0, ax = 0, ay = 0;
-      // One empty texel around each glyph keeps neighbours from bleeding in under filtering.
-      if (Pack(w + 2, h + 2, page, ax, ay)) {
-        scratch_.resize(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y) {
-          for (int x = 0; x < w; ++x) scratch_[size_t(y) * size_t(w) + size_t(x)] = alphaAt(x0 + x, y0 + y);
-        }
-        glBindTexture(GL_TEXTURE_2D, pages_[size_t(page)].texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, ax + 1, ay + 1, w, h, GL_RED, GL_UNSIGNED_BYTE, scratch_.data());
-        g.page = page;
-        g.x = ax + 1;
-        g.y = ay + 1;
-        g.w = w;
-        g.h = h;
-        // SDL_ttf puts the pen at the surface's left edge unless the glyph overhangs to the left.
-        g.offsetX = float(x0 - std::max(0, -minx));
-        g.offsetY = float(y0);
-      } else if (!reportedAtlasFull_) {
-        reportedAtlasFull_ = true;
-        Log::Error("TextRenderer: the glyph atlas is full; further new glyphs are not drawn");
+      b.w = x1 - x0 + 1;
+      b.h = y1 - y0 + 1;
+      b.alpha.resize(size_t(b.w) * size_t(b.h));
+      for (int y = 0; y < b.h; ++y) {
+        for (int x = 0; x < b.w; ++x) b.alpha[size_t(y) * size_t(b.w) + size_t(x)] = alphaAt(x0 + x, y0 + y);
       }
+      // SDL_ttf puts the pen at the surface's left edge unless the glyph overhangs to the left.
+      b.offsetX = float(x0 - std::max(0, -minx));
+      b.offsetY = float(y0);
     }
     SDL_UnlockSurface(surface);
   }
-  if (surface) SDL_FreeSurface(surface);
+  SDL_FreeSurface(surface);
+  return b;
+}
+
+const TextRenderer::Glyph& TextRenderer::GlyphFor(Face& face, uint32_t codepoint) {
+  const uint64_t key = (uint64_t(face.size) << 32) | codepoint;
+  auto found = glyphs_.find(key);
+  if (found != glyphs_.end()) return found->second;
+
+  Bitmap b;
+  if (auto ready = prepared_.find(key); ready != prepared_.end()) {
+    b = std::move(ready->second);
+    prepared_.erase(ready);
+  } else {
+    b = Rasterise(face, codepoint);
+  }
+  Glyph g;
+  g.advance = b.advance;
+  int page = 0, ax = 0, ay = 0;
+  // One empty texel around each glyph keeps neighbours from bleeding in under filtering.
+  if (b.w > 0 && Pack(b.w + 2, b.h + 2, page, ax, ay)) {
+    glBindTexture(GL_TEXTURE_2D, pages_[size_t(page)].texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, ax + 1, ay + 1, b.w, b.h, GL_RED, GL_UNSIGNED_BYTE, b.alpha.data());
+    g.page = page;
+    g.x = ax + 1;
+    g.y = ay + 1;
+    g.w = b.w;
+    g.h = b.h;
+    g.offsetX = b.offsetX;
+    g.offsetY = b.offsetY;
+  } else if (b.w > 0 && !reportedAtlasFull_) {
+    reportedAtlasFull_ = true;
+    Log::Error("TextRenderer: the glyph atlas is full; further new glyphs are not drawn");
+  }
   return glyphs_.emplace(key, g).first->second;
 }
+
+void TextRenderer::Prepare(std::string_view utf8, const UiRect& rect, float requested, bool wrap) {
+  Face* face = FaceFor(FitSize(utf8, rect.width, rect.height, requested, wrap));
+  if (!face) return;
+  for (size_t i = 0; i < utf8.size();) {
+    const uint32_t cp = DecodeUtf8(utf8, i);
+    if (cp == '\n') continue;
+    const uint64_t key = (uint64_t(face->size) << 32) | cp;
+    if (!glyphs_.count(key) && !prepared_.count(key)) prepared_.emplace(key, Rasterise(*face, cp));
+  }
+}
+
+void TextRenderer::DropPrepared() { std::unordered_map<uint64_t, Bitmap>().swap(prepared_); }
 
 float TextRenderer::Advance(Face& face, uint32_t prev, uint32_t codepoint) {
   float kern = 0;

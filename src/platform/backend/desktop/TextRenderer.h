@@ -42,6 +42,12 @@ class TextRenderer {
   void Draw(UiBatcher& ui, std::string_view utf8, const UiRect& rect, float size, const Color& color,
             TextAlign align = TextAlign::Left, TextVAlign valign = TextVAlign::Top, bool wrap = false);
 
+  // Rasterises the glyphs Draw would put in the atlas for this text, without GL: the start does
+  // it for the first frame's labels while the context is being made, and that frame only packs
+  // and uploads them. What no Draw takes is let go by DropPrepared.
+  void Prepare(std::string_view utf8, const UiRect& rect, float size, bool wrap = false);
+  void DropPrepared();
+
   int atlasPageCount() const { return static_cast<int>(pages_.size()); }
 
  private:
@@ -66,7 +72,14 @@ class TextRenderer {
     float width;
   };
 
+  struct Bitmap {  // a glyph's inked pixels, cropped, before the atlas
+    std::vector<uint8_t> alpha;
+    int w = 0, h = 0;  // 0: nothing to draw
+    float offsetX = 0, offsetY = 0, advance = 0;
+  };
+
   Face* FaceFor(float size);
+  Bitmap Rasterise(Face& face, uint32_t codepoint);
   const Glyph& GlyphFor(Face& face, uint32_t codepoint);
   bool Pack(int w, int h, int& page, int& x, int& y);
   Line NextLine(Face& face, std::string_view text, size_t start, float wrapWidth);
@@ -78,8 +91,8 @@ class TextRenderer {
   std::deque<Face> faces_;  // deque: Face pointers survive opening more sizes
   std::unordered_map<uint64_t, Glyph> glyphs_;  // key: size << 32 | codepoint
   std::unordered_map<uint64_t, float> advances_;  // measured but not drawn yet; same key
+  std::unordered_map<uint64_t, Bitmap> prepared_;  // rasterised ahead, not in the atlas yet
   std::vector<Page> pages_;
-  std::vector<uint8_t> scratch_;
   bool reportedAtlasFull_ = false;
 };
 
