@@ -115,20 +115,21 @@ std::unique_ptr<GlxContext> GlxContext::Create(std::string* why) {
   int count = 0;
   const std::unique_ptr<GLXFBConfig, int (*)(void*)> list(glXChooseFBConfig(display, screen, wanted, &count), XFree);
   const GLXFBConfig* configs = list.get();
-  // The display's default visual first; else any of its depth, which the window is then made with.
-  const VisualID fallback = XVisualIDFromVisual(DefaultVisual(display, screen));
-  for (int pass = 0; pass < 2 && !d->config; ++pass) {
-    for (int i = 0; i < count && !d->config; ++i) {
+  // The display's default visual first; else the first of its depth, which the window is then
+  // made with.
+  const VisualID preferred = XVisualIDFromVisual(DefaultVisual(display, screen));
+  for (int i = 0; i < count && d->visual != preferred; ++i) {
+    if (Attribute(display, configs[i], GLX_SAMPLE_BUFFERS) != 0) continue;
+    const VisualID visual = VisualID(Attribute(display, configs[i], GLX_VISUAL_ID));
+    if (visual != preferred) {
+      if (d->config) continue;  // a fallback is found already
       XVisualInfo* info = glXGetVisualFromFBConfig(display, configs[i]);
-      const bool fits = info && info->depth == DefaultDepth(display, screen) &&
-                        (pass == 1 || info->visualid == fallback) &&
-                        Attribute(display, configs[i], GLX_SAMPLE_BUFFERS) == 0;
-      if (fits) {
-        d->config = configs[i];
-        d->visual = info->visualid;
-      }
+      const bool sameDepth = info && info->depth == DefaultDepth(display, screen);
       if (info) XFree(info);
+      if (!sameDepth) continue;
     }
+    d->config = configs[i];
+    d->visual = visual;
   }
   if (!d->config) return fail("no GL config of the display's depth");
 
@@ -160,6 +161,10 @@ bool GlxContext::Attach(unsigned long window) {
     return false;
   d_->window = window;
   return true;
+}
+
+void GlxContext::MakeCurrent() {
+  if (d_->window) glXMakeContextCurrent(d_->display, d_->window, d_->window, d_->context);
 }
 
 unsigned long GlxContext::visualId() const { return d_->visual; }

@@ -29,6 +29,8 @@ class GlxContext {
   // Current on this thread, drawing into the X window `window` (an XID). False when the window
   // is not of the context's visual or the display refuses.
   bool Attach(unsigned long window);
+  // Current on this thread again, on the window it was attached to.
+  void MakeCurrent();
   void Swap();
   // 1 vsync, -1 adaptive, 0 off; false when the display cannot do that interval.
   bool SetSwapInterval(int interval);

@@ -73,6 +73,9 @@ uint32_t DecodeUtf8(std::string_view s, size_t& i) {
   return cp > 0x10FFFF ? 0xFFFD : cp;
 }
 
+// The glyph tables' key: a glyph is one codepoint at one pixel size.
+uint64_t GlyphKey(int size, uint32_t codepoint) { return (uint64_t(size) << 32) | codepoint; }
+
 bool IsBlank(uint32_t cp) { return cp == ' ' || cp == '\t' || cp == 0xA0 || cp == '\r'; }
 
 }  // namespace
@@ -243,7 +246,7 @@ TextRenderer::Bitmap TextRenderer::Rasterise(Face& face, uint32_t codepoint) {
 }
 
 const TextRenderer::Glyph& TextRenderer::GlyphFor(Face& face, uint32_t codepoint) {
-  const uint64_t key = (uint64_t(face.size) << 32) | codepoint;
+  const uint64_t key = GlyphKey(face.size, codepoint);
   auto found = glyphs_.find(key);
   if (found != glyphs_.end()) return found->second;
 
@@ -282,7 +285,7 @@ void TextRenderer::Prepare(std::string_view utf8, const UiRect& rect, float requ
   for (size_t i = 0; i < utf8.size();) {
     const uint32_t cp = DecodeUtf8(utf8, i);
     if (cp == '\n') continue;
-    const uint64_t key = (uint64_t(face->size) << 32) | cp;
+    const uint64_t key = GlyphKey(face->size, cp);
     if (!glyphs_.count(key) && !prepared_.count(key)) prepared_.emplace(key, Rasterise(*face, cp));
   }
 }
@@ -294,7 +297,7 @@ float TextRenderer::Advance(Face& face, uint32_t prev, uint32_t codepoint) {
   if (prev) kern = float(TTF_GetFontKerningSizeGlyphs32(face.font, prev, codepoint));
   // Measuring takes the metrics alone: fitting a label tries sizes it is never drawn at, and
   // rendering their glyphs into the atlas was most of the first screen's text.
-  const uint64_t key = (uint64_t(face.size) << 32) | codepoint;
+  const uint64_t key = GlyphKey(face.size, codepoint);
   if (auto found = glyphs_.find(key); found != glyphs_.end()) return kern + found->second.advance;
   auto [it, added] = advances_.try_emplace(key, 0.0f);
   if (added) {

@@ -81,10 +81,9 @@ bool Window::Open(const WindowConfig& config, std::string* error) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!made || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11 ||
-        !glx_->Attach(xWindow_ = info.info.x11.window)) {
+        !glx_->Attach(info.info.x11.window)) {
       Log::Trace("Window: the context made beforehand does not fit the window; SDL makes one");
       glx_.reset();
-      xWindow_ = 0;
       if (window_) SDL_DestroyWindow(window_);
       window_ = nullptr;
     }
@@ -150,7 +149,6 @@ bool Window::SetSwapInterval(int interval) {
 
 void Window::Close() {
   glx_.reset();  // before its window goes: it draws into it
-  xWindow_ = 0;
   if (context_) SDL_GL_DeleteContext(context_);
   context_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
@@ -193,7 +191,7 @@ void Window::SwapBuffers() {
 
 void Window::MakeCurrent() {
   if (glx_) {
-    glx_->Attach(xWindow_);
+    glx_->MakeCurrent();
   } else if (window_ && context_) {
     SDL_GL_MakeCurrent(window_, context_);
   }

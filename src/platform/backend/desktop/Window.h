@@ -21,8 +21,8 @@ struct WindowConfig {
   bool vsync = true;
   int msaaSamples = 0;      // 0 = off; falls back to off when the driver refuses
   bool hidden = false;
-  // A context made beforehand (on the start's worker), asked for once the window exists. Left
-  // empty, or when what it gives does not fit the window, SDL makes the context.
+  // A context made beforehand (on the start's worker), asked for before the window is made (the
+  // window takes its visual). Left empty, or when what it gives does not fit, SDL makes one.
   std::function<std::unique_ptr<GlxContext>()> context;
 };
 
@@ -71,8 +71,8 @@ class Window {
   int drawableHeight() const { return drawableHeight_; }
   float pixelScale() const { return width_ > 0 ? float(drawableWidth_) / float(width_) : 1.0f; }
   int swapInterval() const { return swapInterval_; }  // 1 vsync, -1 adaptive, 0 off
-  const std::string& glRenderer() const { return glRenderer_; }
-  bool adoptedContext() const { return glx_ != nullptr; }  // the config's context, not SDL's  // e.g. "llvmpipe (LLVM ...)"
+  const std::string& glRenderer() const { return glRenderer_; }  // e.g. "llvmpipe (LLVM ...)"
+  bool adoptedContext() const { return glx_ != nullptr; }  // the config's context, not SDL's
   SDL_Window* handle() const { return window_; }
 
  private:
@@ -85,7 +85,6 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::unique_ptr<GlxContext> glx_;  // instead of context_, when one made beforehand fit
-  unsigned long xWindow_ = 0;        // the X window glx_ draws into
   bool videoInit_ = false;
   bool fullscreen_ = false;
   bool quitRequested_ = false;
