@@ -15,7 +15,7 @@ class CodePages {
  public:
   // Releases every private, read-only, executable file mapping that holds no page of its own (a
   // debugger's breakpoint, a relocated text); returns the resident bytes let go. Does nothing
-  // where /proc/self/smaps cannot be read. Not while another thread loads or unloads a library:
+  // where /proc/self/pagemap cannot be read. Not while another thread loads or unloads a library:
   // a range read from the listing could be another mapping by the time it is advised.
   static size_t Release();
 };
