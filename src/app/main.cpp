@@ -1,5 +1,6 @@
 // pastel-town: the game. With a display it opens the window; with --headless it runs the same
 // game without one, at a fixed frame length, for scripts and tests.
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/ScriptRunner.h"
 #include "platform/analytics.h"
@@ -171,6 +175,39 @@ void RemoveSave(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
 }
 
+#ifdef PT_WINDOW
+// With no session bus named, libdbus "autolaunches" one when SDL's video asks for it: it forks
+// the whole process to run dbus-launch (about 15 ms of the start, with every page of the parent
+// then copied on its next write) and, where dbus-x11 is installed, leaves a bus daemon running
+// after the game. A systemd session's user bus is named here, which the desktop notifications
+// need as well; with none, an address of no known kind makes every connection fail at once, and
+// SDL and the notifications go on without a bus as they do wherever there is none.
+void NameTheSessionBus() {
+  const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (named && *named) return;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const std::string socket = std::string(runtime) + "/bus";
+    struct stat st {};
+    if (stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid()) {
+      // Bytes outside the address syntax's plain set are written %XX, as libdbus reads them.
+      std::string address = "unix:path=";
+      for (const unsigned char c : socket) {
+        if (std::isalnum(c) || std::strchr("-_/.\\*", c)) {
+          address += static_cast<char>(c);
+        } else {
+          char hex[4];
+          std::snprintf(hex, sizeof hex, "%%%02X", c);
+          address += hex;
+        }
+      }
+      setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+      return;
+    }
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +219,7 @@ int main(int argc, char** argv) {
     // one reads the locale's whole compose table (thousands of lines, some 10 ms of the start).
     // Keys and buttons do not go through it. Set before any thread, as the environment must be.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+    NameTheSessionBus();
     // The GL driver loads on a worker while the save and the content are read.
     pt::desktop::DriverPreload::Start();
   }
