@@ -44,9 +44,7 @@ uniform vec3 uFogColor;
 uniform vec4 uFog;  // start, 1 / (end - start), strength, unused
 out vec4 vColor;
 #ifdef TEXTURED
-out vec2 vUv;
-out vec4 vLight;  // rgb: sun and ambient; a: the rim's strength
-out float vFog;
+out vec4 vUvFogRim;  // the picture's coordinates, the fog's share, the rim's strength
 #endif
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -64,10 +62,9 @@ void main() {
   float rim = edge * edge * edge * 0.22;
   float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
 #ifdef TEXTURED
-  vLight = vec4(light, rim);
-  vFog = fog;
-  vUv = aUv;
-  vColor = iColor;
+  // The colour is one per instance, so its product with the light interpolates as the light does.
+  vColor = vec4(iColor.rgb * light, iColor.a);
+  vUvFogRim = vec4(aUv, fog, rim);
 #else
   vec3 color = iColor.rgb * light + rim * uSkyAmbient;
   // Past full white, ease the highlight instead of clipping, so bright pastels keep their hue.
@@ -81,9 +78,7 @@ void main() {
 const char* kMeshFragment = R"(
 in vec4 vColor;
 #ifdef TEXTURED
-in vec2 vUv;
-in vec4 vLight;
-in float vFog;
+in vec4 vUvFogRim;
 uniform vec3 uSkyAmbient;
 uniform vec3 uFogColor;
 uniform sampler2D uTexture;
@@ -91,10 +86,10 @@ uniform sampler2D uTexture;
 out vec4 outColor;
 void main() {
 #ifdef TEXTURED
-  vec4 albedo = texture(uTexture, vUv) * vColor;
-  vec3 color = albedo.rgb * vLight.rgb + vLight.a * uSkyAmbient;
+  vec4 lit = texture(uTexture, vUvFogRim.xy) * vColor;
+  vec3 color = lit.rgb + vUvFogRim.w * uSkyAmbient;
   color = color / (1.0 + max(max(color.r, max(color.g, color.b)) - 1.0, 0.0) * 0.5);
-  outColor = vec4(mix(color, uFogColor, vFog), albedo.a);
+  outColor = vec4(mix(color, uFogColor, vUvFogRim.z), lit.a);
 #else
   outColor = vColor;
 #endif
@@ -103,26 +98,31 @@ void main() {
 
 // The sky is drawn after the opaque meshes at the far plane, so only the pixels nothing covers
 // are shaded; the view ray is linear across the screen, so the vertices can build it.
+// The fade's start comes with the corners, not as a uniform or a constant (which the driver would
+// fold into the fragment stage): the sky's one input is then a whole vec4, laid out as the plain
+// meshes' colour, and the software rasteriser builds one triangle set-up routine for both where it
+// would build one per layout, some 5 ms each at the first frame.
 const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec3 aCorner;  // xy: a corner of a triangle over the screen; z: where the fade starts
 uniform vec3 uRight;
 uniform vec3 uUp;
 uniform vec3 uForward;
 uniform vec2 uTanHalf;
-out vec3 vDir;
+out vec4 vDir;  // xyz: the view ray; w: the sine of the elevation where the horizon starts fading
 void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vDir = uForward + p.x * uTanHalf.x * uRight + p.y * uTanHalf.y * uUp;
+  vec2 p = aCorner.xy;
+  vDir = vec4(uForward + p.x * uTanHalf.x * uRight + p.y * uTanHalf.y * uUp, aCorner.z);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec3 vDir;
+in vec4 vDir;
 uniform vec3 uSkyColor;
 uniform vec3 uHorizonColor;
 out vec4 outColor;
 void main() {
-  float t = smoothstep(-0.01, 0.22, vDir.y * inversesqrt(dot(vDir, vDir)));
+  float t = smoothstep(vDir.w, 0.22, vDir.y * inversesqrt(dot(vDir.xyz, vDir.xyz)));
   outColor = vec4(mix(uHorizonColor, uSkyColor, t), 1.0);
 }
 )";
@@ -209,6 +209,15 @@ bool GlRenderer::Init() {
 
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &skyVao_);
+  glGenBuffers(1, &skyCorners_);
+  glBindVertexArray(skyVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, skyCorners_);
+  const float corners[] = {-1, -1, -0.01f, 3, -1, -0.01f, -1, 3, -0.01f};
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   const uint8_t white[4] = {255, 255, 255, 255};
   white_ = CreateTexture(1, 1, white);
   instances_.reserve(4096);
@@ -224,7 +233,8 @@ void GlRenderer::Shutdown() {
   DestroyTexture(white_);
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
-  instanceBuffer_ = skyVao_ = 0;
+  if (skyCorners_) glDeleteBuffers(1, &skyCorners_);
+  instanceBuffer_ = skyVao_ = skyCorners_ = 0;
   instanceBufferBytes_ = 0;
   plain_.shader.Destroy();
   textured_.shader.Destroy();

@@ -140,6 +140,7 @@ class GlRenderer {
   uint32_t instanceBuffer_ = 0;
   size_t instanceBufferBytes_ = 0;
   uint32_t skyVao_ = 0;
+  uint32_t skyCorners_ = 0;  // the one triangle over the screen
   Texture white_;
   Lighting lighting_;
   CameraView camera_;

@@ -24,15 +24,13 @@ layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec4 aShape;
 layout(location = 5) in vec3 aFill;
 uniform vec2 uScreen;
-out vec2 vUv;
 out vec4 vColor;
-out vec2 vLocal;
+out vec4 vUvLocal;  // xy: the picture's coordinates; zw: pixels from the shape's centre
 out vec4 vShape;
 out vec3 vFill;
 void main() {
-  vUv = aUv;
   vColor = aColor;
-  vLocal = aLocal;
+  vUvLocal = vec4(aUv, aLocal);
   vShape = aShape;
   vFill = aFill;
   gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
@@ -40,19 +38,25 @@ void main() {
 )";
 
 const char* kUiFragment = R"(
-in vec2 vUv;
 in vec4 vColor;
-in vec2 vLocal;
+in vec4 vUvLocal;
 in vec4 vShape;  // half width, half height, corner radius, edge softness (0: no mask)
 in vec3 vFill;   // radial amount, start angle, direction
 uniform sampler2D uTexture;
 out vec4 outColor;
 const float kTau = 6.28318531;
 void main() {
+  vec2 vLocal = vUvLocal.zw;
 #if defined(SHAPE)
   vec4 c = vColor;
 #else
-  vec4 c = texture(uTexture, vUv) * vColor;
+  vec4 c = texture(uTexture, vUvLocal.xy) * vColor;
+#endif
+#if defined(PICTURE)
+  // Reads all of its two inputs, which are then laid out as the textured meshes' are: the
+  // software rasteriser builds a triangle set-up routine for each layout at its first draw,
+  // some 5 ms each, and the two share one. The term is far below the alpha's last bit.
+  c.a *= 1.0 + 1e-30 * (vLocal.x + vLocal.y);
 #endif
 #if defined(SHAPE) || defined(FULL)
   if (vShape.w > 0.0) {
