@@ -30,7 +30,13 @@ out vec4 vShape;
 out vec3 vFill;
 void main() {
   vColor = aColor;
+#if defined(SHAPE)
+  // A shape comes as four quads, one per quarter, so |aLocal| is linear across each: the corner's
+  // offset and the radius, in units of the edge's softness, interpolate exactly from here.
+  vUvLocal = vec4((abs(aLocal) - aShape.xy + aShape.z) / aShape.w, 0.5 + aShape.z / aShape.w, aLocal.x);
+#else
   vUvLocal = vec4(aUv, aLocal);
+#endif
   vShape = aShape;
   vFill = aFill;
   gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
@@ -49,23 +55,23 @@ void main() {
   vec2 vLocal = vUvLocal.zw;
 #if defined(SHAPE)
   vec4 c = vColor;
+  vec2 q = vUvLocal.xy;
+  c.a *= clamp(vUvLocal.z - (length(max(q, 0.0)) + min(max(q.x, q.y), 0.0)), 0.0, 1.0);
 #else
   vec4 c = texture(uTexture, vUvLocal.xy) * vColor;
 #endif
-#if defined(PICTURE)
-  // Reads all of its two inputs, which are then laid out as the textured meshes' are: the
-  // software rasteriser builds a triangle set-up routine for each layout at its first draw,
-  // some 5 ms each, and the two share one. The term is far below the alpha's last bit.
-  c.a *= 1.0 + 1e-30 * (vLocal.x + vLocal.y);
+#if defined(PICTURE) || defined(SHAPE)
+  // Pictures and shapes read all of their two inputs, which are then laid out as the textured
+  // meshes' are: the software rasteriser builds a triangle set-up routine for each layout at its
+  // first draw, some 5 ms each, and the three share one. The term is far below the alpha's last bit.
+  c.a *= 1.0 + 1e-30 * (vUvLocal.z + vUvLocal.w);
 #endif
-#if defined(SHAPE) || defined(FULL)
+#if defined(FULL)
   if (vShape.w > 0.0) {
     vec2 q = abs(vLocal) - vShape.xy + vShape.z;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
     c.a *= clamp(0.5 - d / vShape.w, 0.0, 1.0);
   }
-#endif
-#if defined(FULL)
   if (vFill.x < 1.0) {
     // Angle clockwise on screen from straight up (y grows downwards here).
     float angle = atan(vLocal.x, -vLocal.y);
@@ -172,7 +178,6 @@ void UiBatcher::Push(uint32_t texture, float x0, float y0, float x1, float y1, f
   if (batches_.empty() || batches_.back().texture != texture || batches_.back().program != program) {
     batches_.push_back({texture, static_cast<uint32_t>(indices_.size()), 0, program});
   }
-  const uint32_t base = static_cast<uint32_t>(vertices_.size());
   Vertex v{};
   v.halfW = halfW;
   v.halfH = halfH;
@@ -181,6 +186,23 @@ void UiBatcher::Push(uint32_t texture, float x0, float y0, float x1, float y1, f
   v.fillAmount = shape.fillAmount;
   v.fillStart = shape.fillStart;
   v.fillDirection = shape.fillDirection;
+  if (program != kShape) {
+    AppendQuad(v, x0, y0, x1, y1, u0, v0, u1, v1, top, bottom, cx, cy);
+    return;
+  }
+  // A shape's quarters are quads of their own: across each, the distance from the centre along
+  // either axis is linear, so its vertices can work out how far the rounded edge is.
+  const float mx = std::clamp(cx, x0, x1), my = std::clamp(cy, y0, y1);
+  const Color middle = Color::Lerp(top, bottom, y1 > y0 ? (my - y0) / (y1 - y0) : 0.0f);
+  AppendQuad(v, x0, y0, mx, my, u0, v0, u1, v1, top, middle, cx, cy);
+  AppendQuad(v, mx, y0, x1, my, u0, v0, u1, v1, top, middle, cx, cy);
+  AppendQuad(v, x0, my, mx, y1, u0, v0, u1, v1, middle, bottom, cx, cy);
+  AppendQuad(v, mx, my, x1, y1, u0, v0, u1, v1, middle, bottom, cx, cy);
+}
+
+void UiBatcher::AppendQuad(Vertex v, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                           float v1, const Color& top, const Color& bottom, float cx, float cy) {
+  const uint32_t base = static_cast<uint32_t>(vertices_.size());
   const float xs[4] = {x0, x1, x1, x0};
   const float ys[4] = {y0, y0, y1, y1};
   const float us[4] = {u0, u1, u1, u0};

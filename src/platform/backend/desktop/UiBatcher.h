@@ -79,6 +79,8 @@ class UiBatcher {
     float halfW, halfH, radius, softness;
     float fillAmount, fillStart, fillDirection;  // radial fill; amount >= 1 means none
   };
+  void AppendQuad(Vertex v, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                  const Color& top, const Color& bottom, float cx, float cy);
   struct Batch {
     uint32_t texture;
     uint32_t firstIndex;
