@@ -13,9 +13,10 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// One source, three programs: most of the UI is pictures and glyphs (a texture times a colour)
+// One source, four programs: most of the UI is pictures and glyphs (a texture times a colour)
 // or plain rounded shapes (a mask, no texture), and a software rasteriser pays per pixel for every
-// path a shader has, taken or not. Only pictures with a mask and radial fills take the full one.
+// path a shader has, taken or not. Only pictures with a mask and radial fills take the full one;
+// a layer over the whole screen takes the flat one.
 const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -53,7 +54,9 @@ out vec4 outColor;
 const float kTau = 6.28318531;
 void main() {
   vec2 vLocal = vUvLocal.zw;
-#if defined(SHAPE)
+#if defined(FLAT)
+  vec4 c = vColor;
+#elif defined(SHAPE)
   vec4 c = vColor;
   vec2 q = vUvLocal.xy;
   c.a *= clamp(vUvLocal.z - (length(max(q, 0.0)) + min(max(q.x, q.y), 0.0)), 0.0, 1.0);
@@ -83,8 +86,8 @@ void main() {
 }
 )";
 
-constexpr const char* kProgramDefines[] = {"#define PICTURE\n", "#define SHAPE\n", "#define FULL\n"};
-constexpr const char* kProgramNames[] = {"ui pictures", "ui shapes", "ui"};
+constexpr const char* kProgramDefines[] = {"#define PICTURE\n", "#define SHAPE\n", "#define FULL\n", "#define FLAT\n"};
+constexpr const char* kProgramNames[] = {"ui pictures", "ui shapes", "ui", "ui flat"};
 
 void PackColor(const Color& c, uint8_t out[4]) {
   const float v[4] = {c.r, c.g, c.b, c.a};
@@ -174,7 +177,14 @@ void UiBatcher::Push(uint32_t texture, float x0, float y0, float x1, float y1, f
   }
   if (texture == 0) texture = white_.id;
   const bool masked = shape.softness > 0, filled = shape.fillAmount < 1;
-  const int program = filled ? kFull : !masked ? kPicture : texture == white_.id ? kShape : kFull;
+  int program = filled ? kFull : !masked ? kPicture : texture == white_.id ? kShape : kFull;
+  // A square-cornered rect over the whole target (a dimming layer) shows no edge: its pixels are
+  // one flat colour, the cheapest there is to blend, and its one input is laid out as the plain
+  // meshes' (one set-up routine for both).
+  if (program == kShape && shape.radius <= 0 && cx - halfW <= 0 && cy - halfH <= 0 && cx + halfW >= float(width_) &&
+      cy + halfH >= float(height_)) {
+    program = kFlat;
+  }
   if (batches_.empty() || batches_.back().texture != texture || batches_.back().program != program) {
     batches_.push_back({texture, static_cast<uint32_t>(indices_.size()), 0, program});
   }

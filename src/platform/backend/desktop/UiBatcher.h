@@ -87,7 +87,7 @@ class UiBatcher {
     uint32_t indexCount;
     int program;  // index into programs_
   };
-  enum ProgramKind { kPicture, kShape, kFull, kPrograms };
+  enum ProgramKind { kPicture, kShape, kFull, kFlat, kPrograms };
   struct Program {
     GlShader shader;
     int screen = -1, texture = -1;
