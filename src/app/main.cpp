@@ -177,8 +177,8 @@ void RemoveSave(const std::string& path) {
 
 #ifdef PT_WINDOW
 // With no session bus named, libdbus "autolaunches" one when SDL's video asks for it: it forks
-// the whole process to run dbus-launch (about 15 ms of the start, with every page of the parent
-// then copied on its next write) and, where dbus-x11 is installed, leaves a bus daemon running
+// the whole process to run dbus-launch (5 to 15 ms of the start here, with every page of the
+// parent then copied on its next write) and, where dbus-x11 is installed, leaves a bus daemon running
 // after the game. A systemd session's user bus is named here, which the desktop notifications
 // need as well; with none, an address of no known kind makes every connection fail at once, and
 // SDL and the notifications go on without a bus as they do wherever there is none.

@@ -212,7 +212,8 @@ bool GlRenderer::Init() {
   glGenBuffers(1, &skyCorners_);
   glBindVertexArray(skyVao_);
   glBindBuffer(GL_ARRAY_BUFFER, skyCorners_);
-  const float corners[] = {-1, -1, -0.01f, 3, -1, -0.01f, -1, 3, -0.01f};
+  constexpr float kFadeStart = -0.01f;  // the sine of the elevation where the horizon starts fading
+  const float corners[] = {-1, -1, kFadeStart, 3, -1, kFadeStart, -1, 3, kFadeStart};
   glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);

@@ -53,7 +53,6 @@ uniform sampler2D uTexture;
 out vec4 outColor;
 const float kTau = 6.28318531;
 void main() {
-  vec2 vLocal = vUvLocal.zw;
 #if defined(FLAT)
   vec4 c = vColor;
 #elif defined(SHAPE)
@@ -70,6 +69,7 @@ void main() {
   c.a *= 1.0 + 1e-30 * (vUvLocal.z + vUvLocal.w);
 #endif
 #if defined(FULL)
+  vec2 vLocal = vUvLocal.zw;
   if (vShape.w > 0.0) {
     vec2 q = abs(vLocal) - vShape.xy + vShape.z;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
