@@ -92,6 +92,7 @@ struct DesktopApp::Impl {
   bool focusLost = false, minimised = false, paused = false;
   bool inPostRender = false;
   bool audioPending = false;  // held since Open, opened after the first frame
+  bool gamepadsPending = false;  // since Open, started after the first frame
   std::future<void> codeRelease;  // a CodePages::Release on a worker, one at a time
   std::vector<UiDrawItem> firstItems;  // what the first frame will show, as the scene woke
   int frames = 0;
@@ -437,7 +438,8 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   // processor is idle until its pixels are filled.
   DriverPreload::Finish();  // its own release is done with (long since, as a rule)
   d.codeRelease = std::async(std::launch::async, [] { CodePages::Release(); });
-  d.input.Init();  // after the flush: pads plugged in before the start arrive as events
+  d.input.Init();
+  d.gamepadsPending = true;
   d.SyncSizes();
   d.opened = d.nextDeadline = Clock::now();
   d.ticked = false;
@@ -483,6 +485,12 @@ bool DesktopApp::Step() {
       Log::Trace("DesktopApp: first frame of '" + Runtime::scene().name() + "' on screen " +
                  std::to_string(int(d.firstFrameMs)) + " ms after start");
     }
+  }
+  if (d.gamepadsPending) {
+    // After the first frame: looking for devices takes some 4 ms, and nobody presses a button
+    // before there is something to see.
+    d.gamepadsPending = false;
+    d.input.StartGamepads();
   }
   if (d.audioPending && d.StartDone()) {
     d.audioPending = false;
@@ -553,7 +561,7 @@ void DesktopApp::Close() {
   FinishPhotos();  // photos asked for are written before the window goes
   d.scene.FetchAll();  // and pictures only the GPU holds come home
   d.open = false;
-  d.audioPending = false;
+  d.audioPending = d.gamepadsPending = false;
   if (d.codeRelease.valid()) d.codeRelease.wait();
   Store::Save();  // quitting writes everything out, as losing focus does
   if (g_current == this) {

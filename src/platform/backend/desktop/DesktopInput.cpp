@@ -66,13 +66,16 @@ std::string DesktopInput::KeyName(SDL_Keycode key) {
 bool DesktopInput::Init() {
   Shutdown();
   if (!bindings_.LoadDefault()) Log::Error("DesktopInput: no device mappings; only raw keys reach the game");
+  return true;
+}
+
+void DesktopInput::StartGamepads() {
+  if (gamepadSubsystem_) return;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     gamepadSubsystem_ = true;
-    // Pads plugged in before the start arrive as added-device events too; opening happens there.
   } else {
     Log::Trace(std::string("DesktopInput: no gamepad support (") + SDL_GetError() + ")");
   }
-  return true;
 }
 
 void DesktopInput::Shutdown() {

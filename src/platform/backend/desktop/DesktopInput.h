@@ -32,9 +32,11 @@ class DesktopInput {
   DesktopInput(const DesktopInput&) = delete;
   DesktopInput& operator=(const DesktopInput&) = delete;
 
-  // Loads the device mappings (an error line and keys-only input when the file is bad) and opens
-  // the gamepads already plugged in.
+  // Loads the device mappings (an error line and keys-only input when the file is bad).
   bool Init();
+  // Starts SDL's gamepad subsystem, some milliseconds of looking for devices: the pads already
+  // plugged in arrive as added-device events at the next poll and are opened there.
+  void StartGamepads();
   void Shutdown();
 
   void Handle(const SDL_Event& event, const ScreenMapping& screen);
