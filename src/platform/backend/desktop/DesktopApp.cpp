@@ -420,6 +420,11 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   d.window.ClearQuitRequest();
+  // The window's colour and depth buffers are fresh memory, whose first writes fault each page
+  // in. Under a software rasteriser a clear handed over now has its threads do that while the
+  // programs are compiled here; left to the first frame, those faults held up the driver mapping
+  // its new shader code (both need the process's memory map) and cost that frame some 10 ms.
+  d.renderer.ClearWindow();
   if (!d.renderer.Init()) {
     Log::Error("DesktopApp: the renderer does not start on '" + d.window.glRenderer() + "'");
     Close();

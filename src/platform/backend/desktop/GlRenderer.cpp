@@ -274,6 +274,16 @@ void GlRenderer::Render(int width, int height) {
 
 void GlRenderer::Flush() { glFlush(); }
 
+void GlRenderer::ClearWindow() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glFlush();
+}
+
 void GlRenderer::Render(const RenderTarget& target) {
   if (!target.valid()) {
     Log::Error("GlRenderer: render into a target that was never created");

@@ -77,6 +77,8 @@ class GlRenderer {
   // Hands what was drawn so far to the rasteriser without waiting for it. A software rasteriser
   // fills nothing before a flush, so its threads then work while this one goes on queueing.
   void Flush();
+  // Clears the window's framebuffer and flushes that: needs a current context, not Init().
+  void ClearWindow();
   void Render(const RenderTarget& target);   // into an offscreen target
 
   // The finished frame of the window (or of `target`) as top-down RGBA rows. The vector is
