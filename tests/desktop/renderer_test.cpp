@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <set>
@@ -17,8 +18,10 @@
 #include "platform/backend/desktop/Gl.h"
 #include "platform/backend/desktop/GlMath.h"
 #include "platform/backend/desktop/GlRenderer.h"
+#include "platform/backend/desktop/GlShader.h"
 #include "platform/backend/desktop/GlxContext.h"
 #include "platform/backend/desktop/MeshLibrary.h"
+#include "platform/backend/desktop/ProgramCache.h"
 #include "platform/backend/desktop/ScreenshotWriter.h"
 #include "platform/backend/desktop/TextRenderer.h"
 #include "platform/backend/desktop/TextureCache.h"
@@ -803,6 +806,68 @@ TEST_F(DesktopTest, BadMeshesTargetsAndReadsAreRefusedWithErrors) {
   EXPECT_EQ(custom, int(PrimitiveMesh::Count));
   r.DrawMesh(custom, Matrix4{}, kPink);
   EXPECT_EQ(r.instanceCount(), 1);
+}
+
+// A program kept as the driver's binary links without GLSL and draws as the one built from source;
+// a damaged file is built from source again, with an error line, and kept anew.
+TEST_F(DesktopTest, ProgramsAreKeptAsDriverBinariesAndADamagedOneIsBuiltAgain) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pt-program-cache-test";
+  std::filesystem::remove_all(folder);
+  ProgramCache::SetFolder(folder.string());
+  const char* vs = "#version 330 core\nvoid main() {\n"
+                   "  gl_Position = vec4(vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0), 0.0, 1.0);\n}\n";
+  const char* fs = "#version 330 core\nuniform vec4 uTint;\nout vec4 o;\nvoid main() { o = uTint; }\n";
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  // The centre pixel of the window after a screen-filling triangle of `program` in `tint`.
+  auto centre = [&](GLuint program, float r, float g, float b) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, d_->w, d_->h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(program);
+    glUniform4f(glGetUniformLocation(program, "uTint"), r, g, b, 1.0f);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    uint8_t px[4] = {};
+    glReadPixels(d_->w / 2, d_->h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return std::vector<int>{px[0], px[1], px[2]};
+  };
+
+  GlShader fromSource;
+  ASSERT_TRUE(fromSource.Build("cache test", vs, fs));
+  const std::string key = ProgramCache::Key(vs, fs);
+  const std::filesystem::path file = folder / (key + ".bin");
+  ASSERT_TRUE(std::filesystem::exists(file)) << "built from source, then kept";
+  EXPECT_NE(ProgramCache::Key(vs, "#version 330 core\nout vec4 o;\nvoid main() { o = vec4(1.0); }\n"), key);
+
+  const GLuint kept = ProgramCache::Load(key, "cache test");
+  ASSERT_NE(kept, 0u);
+  EXPECT_EQ(centre(kept, 1.0f, 0.5f, 0.0f), (std::vector<int>{255, 128, 0}));
+  EXPECT_EQ(centre(fromSource.program(), 0.0f, 0.5f, 1.0f), (std::vector<int>{0, 128, 255}));
+  glDeleteProgram(kept);
+
+  // Half a file (as a full disk or a crash leaves one), then bytes that are not one at all.
+  const auto size = std::filesystem::file_size(file);
+  for (const std::uintmax_t keep : {size / 2, std::uintmax_t(0)}) {
+    if (keep) {
+      std::filesystem::resize_file(file, keep);
+    } else {
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a program";
+    }
+    Log::ClearCaptured();
+    GlShader again;
+    ASSERT_TRUE(again.Build("cache test", vs, fs));
+    bool said = false;
+    for (const LogLine& l : Log::Captured()) said |= l.error && l.text.find("damaged") != std::string::npos;
+    EXPECT_TRUE(said) << "a damaged file is an error line, and the program is built all the same";
+    EXPECT_EQ(std::filesystem::file_size(file), size) << "and kept anew";
+    EXPECT_EQ(centre(again.program(), 1.0f, 1.0f, 1.0f), (std::vector<int>{255, 255, 255}));
+  }
+  glDeleteVertexArrays(1, &vao);
+  glUseProgram(0);
+  ProgramCache::SetFolder("");
+  std::filesystem::remove_all(folder);
 }
 
 // --- Textures ---

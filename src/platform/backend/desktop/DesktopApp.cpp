@@ -16,6 +16,7 @@
 #include "platform/backend/desktop/GlxContext.h"
 #include "platform/backend/desktop/GlRenderer.h"
 #include "platform/backend/desktop/PngWorker.h"
+#include "platform/backend/desktop/ProgramCache.h"
 #include "platform/backend/desktop/SceneRenderer.h"
 #include "platform/backend/desktop/ScreenshotWriter.h"
 #include "platform/backend/desktop/SaveNotice.h"
@@ -425,6 +426,7 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   // programs are compiled here; left to the first frame, those faults held up the driver mapping
   // its new shader code (both need the process's memory map) and cost that frame some 10 ms.
   d.renderer.ClearWindow();
+  if (ProgramCache::folder().empty()) ProgramCache::SetFolder(ProgramCache::DefaultFolder());
   if (!d.renderer.Init()) {
     Log::Error("DesktopApp: the renderer does not start on '" + d.window.glRenderer() + "'");
     Close();

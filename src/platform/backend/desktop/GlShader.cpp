@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/backend/desktop/Gl.h"
+#include "platform/backend/desktop/ProgramCache.h"
 #include "platform/log.h"
 
 namespace pt::desktop {
@@ -29,6 +30,11 @@ GlShader::~GlShader() { Destroy(); }
 
 bool GlShader::Build(const char* name, const char* vertexSource, const char* fragmentSource) {
   Destroy();
+  const std::string key = ProgramCache::Key(vertexSource, fragmentSource);
+  if (const GLuint kept = ProgramCache::Load(key, name)) {
+    program_ = kept;
+    return true;
+  }
   const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
   const GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
   if (!vs || !fs) {
@@ -39,6 +45,7 @@ bool GlShader::Build(const char* name, const char* vertexSource, const char* fra
   const GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
+  if (!ProgramCache::folder().empty()) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -52,6 +59,7 @@ bool GlShader::Build(const char* name, const char* vertexSource, const char* fra
     return false;
   }
   program_ = program;
+  ProgramCache::Store(key, name, program);
   return true;
 }
 

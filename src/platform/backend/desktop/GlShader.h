@@ -1,6 +1,7 @@
 #pragma once
-// A linked GLSL program. Build failures are logged with the program's name and the driver's
-// message, and leave the shader invalid rather than half-made.
+// A linked GLSL program, from the binary ProgramCache kept of it when there is one. Build
+// failures are logged with the program's name and the driver's message, and leave the shader
+// invalid rather than half-made.
 #include <cstdint>
 
 namespace pt::desktop {
