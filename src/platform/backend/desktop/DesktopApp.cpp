@@ -423,8 +423,8 @@ bool DesktopApp::Open(const DesktopOptions& options) {
   d.window.ClearQuitRequest();
   // The window's colour and depth buffers are fresh memory, whose first writes fault each page
   // in. Under a software rasteriser a clear handed over now has its threads do that while the
-  // programs are compiled here; left to the first frame, those faults held up the driver mapping
-  // its new shader code (both need the process's memory map) and cost that frame some 10 ms.
+  // programs are linked here; left to the first frame, those faults and the driver mapping its
+  // new shader code waited on each other (both take the process's memory-map lock), some 7 ms.
   d.renderer.ClearWindow();
   if (ProgramCache::folder().empty()) ProgramCache::SetFolder(ProgramCache::DefaultFolder());
   if (!d.renderer.Init()) {
