@@ -6,6 +6,9 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <condition_variable>
 #include <cstdlib>
@@ -85,6 +88,14 @@ void DriverPreload::Start() {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_started) return;
   g_started = true;
+#if defined(__GLIBC__)
+  // The start grows the heap by some 25 MiB, and glibc grows it 128 KiB at a time: some 170
+  // brk calls, each taking the process's memory-map lock for writing. Under a software
+  // rasteriser those queued behind its threads' page faults for 2-3 ms at a time in the first
+  // frame. Growing it 4 MiB at a time makes them a tenth as many; the pages are only used once
+  // written.
+  mallopt(M_TOP_PAD, 4 << 20);
+#endif
   // A machine told to use another GL library is left to it.
   if (const char* gl = std::getenv("SDL_OPENGL_LIBRARY"); gl && *gl) return;
   // Detached: a start that fails before the window (a bad save folder) must not have to wait.
