@@ -97,7 +97,8 @@ uint32_t ProgramCache::Load(const std::string& key, const char* name) {
   GLint ok = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
-    // As after a driver update: its binaries say which build made them.
+    // As after a driver update: its binaries say which build made them (and, for llvmpipe, on
+    // which set of processors).
     Log::Trace(std::string("ProgramCache: the driver does not take the kept program '") + name +
                "'; it is built from source again");
     glDeleteProgram(program);

@@ -3,8 +3,9 @@
 // that a start links its programs without compiling GLSL: under Mesa, the first compile of a
 // process sets up the GLSL built-ins, some 10 ms of the first frame on a software rasteriser
 // however warm the driver's own shader cache is. A binary is only a cache: one the driver refuses
-// (it was updated since) or a file that does not check out is built from source again and written
-// anew. Needs a current GL context.
+// (it was updated since; Mesa's software driver also refuses binaries made on another set of
+// processors, as under taskset) or a file that does not check out is built from source again and
+// written anew. Needs a current GL context.
 #include <cstdint>
 #include <string>
 
