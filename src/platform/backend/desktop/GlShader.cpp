@@ -30,8 +30,9 @@ GlShader::~GlShader() { Destroy(); }
 
 bool GlShader::Build(const char* name, const char* vertexSource, const char* fragmentSource) {
   Destroy();
-  const std::string key = ProgramCache::Key(vertexSource, fragmentSource);
-  if (const GLuint kept = ProgramCache::Load(key, name)) {
+  const bool keep = !ProgramCache::folder().empty();
+  const std::string key = keep ? ProgramCache::Key(vertexSource, fragmentSource) : std::string();
+  if (const GLuint kept = keep ? ProgramCache::Load(key, name) : 0) {
     program_ = kept;
     return true;
   }
@@ -45,7 +46,7 @@ bool GlShader::Build(const char* name, const char* vertexSource, const char* fra
   const GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
-  if (!ProgramCache::folder().empty()) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+  if (keep) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -59,7 +60,7 @@ bool GlShader::Build(const char* name, const char* vertexSource, const char* fra
     return false;
   }
   program_ = program;
-  ProgramCache::Store(key, name, program);
+  if (keep) ProgramCache::Store(key, name, program);
   return true;
 }
 

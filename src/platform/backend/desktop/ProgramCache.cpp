@@ -7,12 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/backend/desktop/Gl.h"
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace pt::desktop {
@@ -57,7 +57,7 @@ void ProgramCache::SetFolder(std::string folder) { g_folder = std::move(folder);
 const std::string& ProgramCache::folder() { return g_folder; }
 
 std::string ProgramCache::DefaultFolder() {
-  // The base directory spec asks for an absolute path and says to ignore any other.
+  // Relative XDG paths are invalid by the XDG rules and are ignored (as for the save).
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
     return (std::filesystem::path(xdg) / "pastel-town").string();
   if (const char* home = std::getenv("HOME"); home && home[0] == '/')
@@ -79,12 +79,12 @@ std::string ProgramCache::Key(const char* vertexSource, const char* fragmentSour
 uint32_t ProgramCache::Load(const std::string& key, const char* name) {
   if (g_folder.empty() || !BinariesSupported()) return 0;
   const std::string path = PathOf(key);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;  // not kept yet
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!Files::Exists(path)) return 0;  // not kept yet
+  std::vector<uint8_t> bytes;
+  const bool read = Files::ReadAll(path, bytes, sizeof(Header) + kMaxBlob);
   Header header{};
   if (bytes.size() >= sizeof header) std::memcpy(&header, bytes.data(), sizeof header);
-  const bool whole = bytes.size() >= sizeof header && std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
+  const bool whole = read && bytes.size() >= sizeof header && std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
                      header.size > 0 && header.size <= kMaxBlob && bytes.size() == sizeof header + header.size &&
                      Fnv1a(bytes.data() + sizeof header, header.size) == header.checksum;
   if (!whole) {
