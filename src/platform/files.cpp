@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +102,23 @@ bool Files::ReadAll(std::string_view path, std::vector<uint8_t>& out, size_t max
     return false;
   }
   return true;
+}
+
+bool Files::WriteWhole(std::string_view path, const void* data, size_t size) {
+  const std::string target(path);
+  const std::string part = target + ".part" + std::to_string(getpid());
+  bool written = false;
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    written = out && out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size)) && out.flush();
+  }
+  std::error_code ec;
+  if (written) {
+    fs::rename(part, target, ec);
+    written = !ec;
+  }
+  if (!written) fs::remove(part, ec);
+  return written;
 }
 
 bool Files::RequestPermission(std::string_view permission) {

@@ -1,5 +1,5 @@
 #pragma once
-// Files on the device: list a folder, test and read a file, the special folders, and the
+// Files on the device: list a folder, test, read and write a file, the special folders, and the
 // shared-storage permissions (the desktop has no permission prompt: a request reports granted).
 //
 // Tests point the special folders at folders of their own with SetSpecialFolder.
@@ -25,6 +25,10 @@ class Files {
   static bool Exists(std::string_view path);  // a regular file
   // The whole file; false when it is missing, not a regular file or larger than `maxBytes`.
   static bool ReadAll(std::string_view path, std::vector<uint8_t>& out, size_t maxBytes = 64u << 20);
+  // Writes `size` bytes under a name of its own beside `path`, then renames that over `path`: a
+  // reader (a gallery, another copy of the game) sees the old file or the new one, never half of
+  // one. False, with nothing left behind, when either step fails.
+  static bool WriteWhole(std::string_view path, const void* data, size_t size);
 
   static constexpr std::string_view kReadStorage = "android.permission.READ_EXTERNAL_STORAGE";
   static constexpr std::string_view kWriteStorage = "android.permission.WRITE_EXTERNAL_STORAGE";

@@ -1,7 +1,6 @@
 #include "platform/screenshots.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/files.h"
@@ -70,21 +69,9 @@ bool BuiltInWriter(const std::string& path, RenderTexture&& frame) {
     Log::Error("Screenshots: nothing to encode for a photo");
     return false;
   }
-  // Written under another name and renamed when whole, so a gallery never reads half a photo.
-  const std::string part = path + ".part";
-  {
-    std::ofstream out(part, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!out) {
-      Log::Error("Screenshots: cannot write the photo '" + path + "'");
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(part, path, ec);
-  if (ec) {
+  // Whole or not at all, so a gallery never reads half a photo.
+  if (!Files::WriteWhole(path, png.data(), png.size())) {
     Log::Error("Screenshots: cannot write the photo '" + path + "'");
-    fs::remove(part, ec);
     return false;
   }
   return true;

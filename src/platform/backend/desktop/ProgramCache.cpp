@@ -1,12 +1,9 @@
 #include "platform/backend/desktop/ProgramCache.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -125,24 +122,11 @@ void ProgramCache::Store(const std::string& key, const char* name, uint32_t prog
   std::memcpy(bytes.data(), &header, sizeof header);
   bytes.resize(sizeof header + size_t(got));
 
-  // Written whole under a name of its own, then renamed over: another copy of the game starting
-  // meanwhile reads the old file or the new one, never half of one.
+  // Another copy of the game starting meanwhile reads the old file or the new one.
   std::error_code ec;
   std::filesystem::create_directories(g_folder, ec);
-  const std::string path = PathOf(key), part = path + ".part" + std::to_string(getpid());
-  bool written = false;
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    written = out && out.write(bytes.data(), std::streamsize(bytes.size())) && out.flush();
-  }
-  if (written) {
-    std::filesystem::rename(part, path, ec);
-    written = !ec;
-  }
-  if (!written) {
-    std::filesystem::remove(part, ec);
+  if (!Files::WriteWhole(PathOf(key), bytes.data(), bytes.size()))
     Log::Trace(std::string("ProgramCache: the program '") + name + "' is not kept in " + g_folder);
-  }
 }
 
 }  // namespace pt::desktop
